@@ -1,0 +1,20 @@
+#pragma once
+
+// The program's JSON reading rules, shared by the catalog and the settings file: member names
+// matched without regard to ASCII letter case, comments and one trailing comma allowed, unknown
+// members skipped, strict value types, integers range-checked, nesting up to 64 levels.
+
+#include "Catalog.h"
+
+#include <optional>
+#include <string_view>
+
+namespace Quenmark {
+
+class CatalogJsonContext {
+public:
+    // A catalog from UTF-8 text; nothing when the text breaks the reading rules or is null.
+    static std::optional<Catalog> ReadCatalog(std::string_view utf8);
+};
+
+} // namespace Quenmark
