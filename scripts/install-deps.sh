@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   nginx-light libnginx-mod-http-brotli-filter jq hyperfine time
   # the Windows side: cross compiler and Wine to run its tests
-  g++-mingw-w64-x86-64 wine64
+  g++-mingw-w64-x86-64 wine64 wine
 )
 
 missing=()
