@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs every test: the unit and integration tests, the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows platform layer
+# cross-compiled and run under Wine, and each fuzzer for a short while.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/install-deps.sh || { echo "installing the dependencies failed"; exit 1; }
+
+failed_steps=()
+step() {
+  local name="$1"; shift
+  echo "==> $name"
+  if ! "$@"; then
+    echo "==> $name: FAILED"
+    failed_steps+=("$name")
+  fi
+}
+
+results="$root/build/test-results"
+rm -rf "$results" && mkdir -p "$results"
+
+build_and_test() {
+  local preset="$1"
+  cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" &&
+    ctest --preset "$preset" --output-junit "$results/$preset.xml"
+}
+
+step "tests (dev)" build_and_test dev
+step "unit tests under sanitizers (asan)" build_and_test asan
+step "Windows platform layer under Wine" bash scripts/test-windows.sh
+step "fuzzers" bash scripts/run-fuzzers.sh "${QUENMARK_FUZZ_SECONDS:-15}"
+
+# One closing line over all ctest runs.
+passed=0; failed=0; skipped=0
+for xml in "$results"/*.xml; do
+  [ -f "$xml" ] || continue
+  read -r t f s < <(grep -m1 -o '<testsuite [^>]*>' "$xml" |
+    sed -E 's/.*tests="([0-9]+)".*failures="([0-9]+)".*/\1 \2/; s/$/ 0/' )
+  sk=$(grep -c '<skipped' "$xml" || true)
+  passed=$((passed + t - f - sk)); failed=$((failed + f)); skipped=$((skipped + sk))
+done
+for s in "${failed_steps[@]}"; do echo "failed step: $s"; done
+[ ${#failed_steps[@]} -eq 0 ] || [ "$failed" -gt 0 ] || failed=$((failed + ${#failed_steps[@]}))
+echo "${passed} passed, ${failed} failed, ${skipped} skipped"
+[ ${#failed_steps[@]} -eq 0 ] && [ "$failed" -eq 0 ]
