@@ -6,6 +6,9 @@
 
 #include "Catalog.h"
 
+#include <QStringView>
+
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +18,10 @@ class CatalogJsonContext {
 public:
     // A catalog from UTF-8 text; nothing when the text breaks the reading rules or is null.
     static std::optional<Catalog> ReadCatalog(std::string_view utf8);
+    static std::optional<Catalog> ReadCatalog(QStringView text);
+
+    // Arrays and objects nested deeper than this make a document unreadable (the root is level 1).
+    static constexpr std::size_t MaxDepth = 64;
 };
 
 } // namespace Quenmark
