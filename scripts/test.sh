@@ -34,13 +34,12 @@ step "Windows platform layer under Wine" bash scripts/test-windows.sh
 step "fuzzers" bash scripts/run-fuzzers.sh "${QUENMARK_FUZZ_SECONDS:-15}"
 
 # One closing line over all ctest runs.
+attr() { grep -m1 -o "$1=\"[0-9]*\"" "$2" | grep -o '[0-9]*' || echo 0; }
 passed=0; failed=0; skipped=0
 for xml in "$results"/*.xml; do
   [ -f "$xml" ] || continue
-  read -r t f s < <(grep -m1 -o '<testsuite [^>]*>' "$xml" |
-    sed -E 's/.*tests="([0-9]+)".*failures="([0-9]+)".*/\1 \2/; s/$/ 0/' )
-  sk=$(grep -c '<skipped' "$xml" || true)
-  passed=$((passed + t - f - sk)); failed=$((failed + f)); skipped=$((skipped + sk))
+  t=$(attr tests "$xml"); f=$(attr failures "$xml"); s=$(attr skipped "$xml")
+  passed=$((passed + t - f - s)); failed=$((failed + f)); skipped=$((skipped + s))
 done
 for s in "${failed_steps[@]}"; do echo "failed step: $s"; done
 [ ${#failed_steps[@]} -eq 0 ] || [ "$failed" -gt 0 ] || failed=$((failed + ${#failed_steps[@]}))
