@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+namespace Quenmark {
+
+// Why a request failed, in the few kinds that callers tell apart.
+enum class HttpError {
+    None,
+    NameResolution, // the host name did not resolve
+    NoConnection,   // refused, unreachable, or the exchange broke off (reset, empty, garbled or short reply)
+    Tls,            // handshake or certificate verification failed
+    HttpStatus,     // the final response's status is outside 200-299
+    Timeout,        // the whole exchange took longer than the request's time-out
+    TooLarge,       // the decoded body went over the request's cap
+    Other,          // refused redirect, undecodable body, a sink that gave up, anything else
+};
+
+struct HttpRequest {
+    QString Url;
+    // Covers the whole exchange, redirects and body included; zero or less: no limit.
+    std::chrono::milliseconds Timeout{15000};
+    // Cap on the decoded body. curl's own size limit sees only the bytes on the wire (and nothing
+    // at all for chunked replies), so the cap is counted as the decoded bytes arrive.
+    qint64 MaxBodyBytes = qint64(32) * 1024 * 1024;
+    // When set, every decoded chunk goes here instead of into HttpResponse::Body (downloads stream
+    // to disk). Returning false ends the transfer with HttpError::Other. Called on the thread that
+    // called Get, only for a response whose status is 200-299.
+    std::function<bool(QByteArrayView chunk)> OnBody;
+};
+
+struct HttpResponse {
+    HttpError Error = HttpError::Other;
+    long StatusCode = 0;      // of the final response; 0 when none arrived
+    QString Charset;          // the Content-Type's charset parameter, unquoted; empty when none
+    QByteArray Body;          // decoded body (empty when streamed to OnBody)
+    qint64 BodyBytes = 0;     // decoded bytes received, streamed or not
+    qint64 ContentLength = -1; // declared length of the final response on the wire; -1 when unknown
+    QString Detail;           // curl's own description of a failure, for diagnostics only
+
+    bool Ok() const { return Error == HttpError::None; }
+};
+
+// A thin libcurl wrapper: GET requests, decoded bodies, redirects (at most 10, never from https to
+// another scheme), TLS verification always on. One client per owner; its requests may run
+// concurrently on different threads and share the DNS cache and TLS sessions. Each request uses
+// its own easy handle on the calling thread. curl_global_init must have run before the first client.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Blocks until the exchange ends. Failures are values in the response. Throws
+    // OperationCanceled when `stop` fires before the exchange has completed (also when it has
+    // already fired at the call).
+    HttpResponse Get(const HttpRequest& request, std::stop_token stop = {}) const;
+
+    static constexpr long MaxRedirects = 10;
+
+private:
+    struct Share;
+    std::unique_ptr<Share> m_share;
+};
+
+} // namespace Quenmark
