@@ -170,7 +170,11 @@ TEST(CatalogReaderTests, AbsentMembersKeepTheirDefaults)
     const auto sparse = Read(R"({"products":{"p":{"releases":[{"artifacts":[{}]}]}}})");
     ASSERT_TRUE(sparse);
     const Product& product = *sparse->Products.Find(QStringLiteral("p"));
-    EXPECT_EQ(product, (Product{.Releases = {Release{.Artifacts = {Artifact{}}}}}));
+    Release release;
+    release.Artifacts = {Artifact()};
+    Product expected;
+    expected.Releases = {release};
+    EXPECT_EQ(product, expected);
     EXPECT_EQ(product.Releases[0].SoundChange, QStringLiteral("none"));
     EXPECT_FALSE(product.Releases[0].Artifacts[0].Signed);
     EXPECT_FALSE(product.Install);
