@@ -1,0 +1,33 @@
+#pragma once
+
+// The text forms inside Wine's registry files: escaped strings, values stored as hex bytes, and
+// the expansion of %VARIABLES% in expandable strings.
+
+#include <string>
+#include <string_view>
+
+namespace Quenmark::Platform::WineRegistryText {
+
+// Appends the text between the quotes of a name or value (or the brackets of a key header) to
+// out, with Wine's escapes resolved: \\ \" \a \b \e \f \n \r \t \v, \xH to \xHHHH (one UTF-16
+// code unit), \0 to \777 (octal), and any other escaped character standing for itself. The
+// unescaped bytes are UTF-8.
+void AppendUnescaped(std::string_view raw, std::u16string& out);
+
+// Appends the comma-separated bytes of a hex: value (which may wrap onto indented lines with a
+// trailing backslash) to out as UTF-16LE code units; a dangling odd byte is dropped. False when
+// the text is not a list of bytes.
+bool AppendHexUnits(std::string_view raw, std::u16string& out);
+
+// Replaces %NAME% with the value of this process's environment variable NAME, as
+// ExpandEnvironmentStringsW does: a name that is not set, and a lone %, stay as they are.
+std::u16string ExpandEnvironment(std::u16string_view text);
+
+// A registry string ends at its first NUL, as every Windows program reading it sees it.
+inline void CutAtNul(std::u16string& text)
+{
+    if (const auto nul = text.find(u'\0'); nul != std::u16string::npos)
+        text.resize(nul);
+}
+
+} // namespace Quenmark::Platform::WineRegistryText
