@@ -106,16 +106,22 @@ int OnPrerequest(void* user, char*, char*, int, int)
     curl_easy_getinfo(transfer.easy, CURLINFO_SCHEME, &scheme);
     const bool https = scheme && qstricmp(scheme, "https") == 0;
     if (transfer.usedHttps && !https) {
-        transfer.abortReason = HttpError::Other;
+        transfer.abortReason = HttpError::HttpStatus; // as if the redirect had not been followed
         return CURL_PREREQFUNC_ABORT;
     }
     transfer.usedHttps = transfer.usedHttps || https;
     return CURL_PREREQFUNC_OK;
 }
 
-HttpError Classify(CURLcode code)
+HttpError Classify(CURLcode code, long status)
 {
     switch (code) {
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpError::HttpStatus; // the chain ends on a 3xx that was not followed
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        // After a 3xx: a redirect to a scheme we refuse, which leaves that 3xx as the answer.
+        // Otherwise the reply was not HTTP at all (curl refuses HTTP/0.9).
+        return status >= 300 && status <= 399 ? HttpError::HttpStatus : HttpError::NoConnection;
     case CURLE_OK:
         return HttpError::None;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -279,7 +285,7 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
     if (transfer.abortReason != HttpError::None)
         response.Error = transfer.abortReason;
     else if (result != CURLE_OK)
-        response.Error = Classify(result);
+        response.Error = Classify(result, response.StatusCode);
     else if (response.StatusCode < 200 || response.StatusCode > 299)
         response.Error = HttpError::HttpStatus; // a reply without a body, or a redirect not followed
     else

@@ -17,10 +17,11 @@ enum class HttpError {
     NameResolution, // the host name did not resolve
     NoConnection,   // refused, unreachable, or the exchange broke off (reset, empty, garbled or short reply)
     Tls,            // handshake or certificate verification failed
-    HttpStatus,     // the final response's status is outside 200-299
+    HttpStatus,     // the final response's status is outside 200-299 (also a redirect not followed:
+                    // more than MaxRedirects, or to a refused scheme)
     Timeout,        // the whole exchange took longer than the request's time-out
     TooLarge,       // the decoded body went over the request's cap
-    Other,          // refused redirect, undecodable body, a sink that gave up, anything else
+    Other,          // undecodable body, a sink that gave up, anything else
 };
 
 struct HttpRequest {
