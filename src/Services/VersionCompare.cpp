@@ -35,6 +35,49 @@ std::int32_t ParseField(QStringView piece)
     return magnitude <= max ? static_cast<std::int32_t>(magnitude) : 0;
 }
 
+// Trims one field's piece (Unicode white space per UTF-16 code unit, QChar::isSpace) and reads it.
+std::int32_t ReadPiece(QStringView piece)
+{
+    qsizetype begin = 0;
+    qsizetype end = piece.size();
+    while (begin < end && piece[begin].isSpace())
+        ++begin;
+    while (end > begin && piece[end - 1].isSpace())
+        --end;
+    return ParseField(piece.sliced(begin, end - begin));
+}
+
+// Reads the fields of one text from left to right, so that comparing two texts touches each
+// character once instead of rescanning from the start for every field. Yields what Field yields
+// for the indices 0, 1, 2, ... in turn.
+class FieldCursor {
+public:
+    explicit FieldCursor(std::optional<QStringView> text)
+        : m_text(text.value_or(QStringView()))
+    {
+    }
+
+    std::int32_t Next()
+    {
+        if (m_exhausted)
+            return 0;
+        qsizetype stop = m_pos;
+        while (stop < m_text.size() && m_text[stop] != u'.')
+            ++stop;
+        const std::int32_t value = ReadPiece(m_text.sliced(m_pos, stop - m_pos));
+        if (stop == m_text.size())
+            m_exhausted = true; // no full stop left: every later field is missing
+        else
+            m_pos = stop + 1;
+        return value;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    bool m_exhausted = false;
+};
+
 } // namespace
 
 std::int32_t VersionCompare::Field(std::optional<QStringView> text, int index)
@@ -42,33 +85,33 @@ std::int32_t VersionCompare::Field(std::optional<QStringView> text, int index)
     if (!text || text->isEmpty() || index < 0)
         return 0;
 
-    QStringView rest = *text;
+    // One pass instead of repeated searches: skip `index` full stops, then stop at the next one.
+    // Versions are short, and a plain loop beats the library's vectorised search on them.
+    const QStringView all = *text;
+    const qsizetype size = all.size();
+    qsizetype start = 0;
     for (int skipped = 0; skipped < index; ++skipped) {
-        const qsizetype dot = rest.indexOf(u'.');
-        if (dot < 0)
-            return 0;
-        rest = rest.sliced(dot + 1);
+        while (start < size && all[start] != u'.')
+            ++start;
+        if (start == size)
+            return 0; // fewer fields than asked for
+        ++start;      // past the full stop
     }
-    if (const qsizetype dot = rest.indexOf(u'.'); dot >= 0)
-        rest = rest.first(dot);
-
-    // White space per UTF-16 code unit, Unicode's definition (QChar::isSpace), not just ASCII.
-    qsizetype begin = 0;
-    qsizetype end = rest.size();
-    while (begin < end && rest[begin].isSpace())
-        ++begin;
-    while (end > begin && rest[end - 1].isSpace())
-        --end;
-    return ParseField(rest.sliced(begin, end - begin));
+    qsizetype stop = start;
+    while (stop < size && all[stop] != u'.')
+        ++stop;
+    return ReadPiece(all.sliced(start, stop - start));
 }
 
 int VersionCompare::Compare(std::optional<QStringView> a, std::optional<QStringView> b)
 {
+    FieldCursor left(a);
+    FieldCursor right(b);
     for (int index = 0; index < 4; ++index) {
-        const std::int32_t left = Field(a, index);
-        const std::int32_t right = Field(b, index);
-        if (left != right)
-            return left > right ? 1 : -1;
+        const std::int32_t x = left.Next();
+        const std::int32_t y = right.Next();
+        if (x != y)
+            return x > y ? 1 : -1;
     }
     return 0;
 }

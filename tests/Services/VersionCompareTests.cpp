@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 using Quenmark::VersionCompare;
 
@@ -77,6 +78,28 @@ TEST(VersionCompareTests, CasesAndTheirMirrors)
         EXPECT_EQ(VersionCompare::Compare(c.A, c.A), 0);
         if (c.FieldIndex != -1) {
             EXPECT_EQ(VersionCompare::Field(c.A, c.FieldIndex), c.ExpectedField);
+        }
+    }
+}
+
+// Compare reads both texts in one pass; it must order exactly as the four fields read one by one.
+TEST(VersionCompareTests, CompareAgreesWithFieldByFieldOrder)
+{
+    std::vector<std::optional<QString>> texts;
+    for (const VersionCase& c : Cases) {
+        texts.push_back(c.A);
+        texts.push_back(c.B);
+    }
+    for (const auto& a : texts) {
+        for (const auto& b : texts) {
+            int expected = 0;
+            for (int index = 0; index < 4 && expected == 0; ++index) {
+                const std::int32_t x = VersionCompare::Field(a, index);
+                const std::int32_t y = VersionCompare::Field(b, index);
+                expected = x > y ? 1 : x < y ? -1 : 0;
+            }
+            SCOPED_TRACE((a.value_or(u"<missing>"_qs) + u" vs "_qs + b.value_or(u"<missing>"_qs)).toStdString());
+            ASSERT_EQ(VersionCompare::Compare(a, b), expected);
         }
     }
 }
