@@ -40,16 +40,18 @@ const FixedTables& Tables()
     return tables;
 }
 
-const QString AnyOs = QStringLiteral("any");
-const QString AppKind = QStringLiteral("app");
-const QString PluginComponent = QStringLiteral("plugin");
-const QString InstallerVariant = QStringLiteral("installer");
+// Constant views rather than QString globals: nothing here needs dynamic initialisation, so the
+// calculator works even when called while other globals are still being constructed.
+constexpr QStringView AnyOs = u"any";
+constexpr QStringView AppKind = u"app";
+constexpr QStringView PluginComponent = u"plugin";
+constexpr QStringView InstallerVariant = u"installer";
 
-const QString NotDetectableText = QStringLiteral("not detectable");
-const QString NotInstalledText = QStringLiteral("not installed");
-const QString UpToDateText = QStringLiteral("up to date");
-const QString UpdateAvailableText = QStringLiteral("update available");
-const QString NotAvailableOnOsText = QStringLiteral("not available on this OS yet");
+constexpr QStringView NotDetectableText = u"not detectable";
+constexpr QStringView NotInstalledText = u"not installed";
+constexpr QStringView UpToDateText = u"up to date";
+constexpr QStringView UpdateAvailableText = u"update available";
+constexpr QStringView NotAvailableOnOsText = u"not available on this OS yet";
 
 QString TargetOs(const std::optional<QString>& os)
 {
@@ -186,10 +188,10 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
         || !detected.Version) {
         if (detected.State == InstallState::DetectionUnavailable) {
             status.Status = RowStatus::DetectionUnavailable;
-            status.StatusText = NotDetectableText;
+            status.StatusText = NotDetectableText.toString();
         } else {
             status.Status = RowStatus::NotInstalled;
-            status.StatusText = NotInstalledText;
+            status.StatusText = NotInstalledText.toString();
         }
         status.AvailableDisplay = newest;
         // Offered even when detection is impossible: the user may still want to install it.
@@ -203,7 +205,7 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
 
     if (!newest.isEmpty() && VersionCompare::Compare(newest, installed) > 0) {
         status.Status = RowStatus::UpdateAvailable;
-        status.StatusText = UpdateAvailableText;
+        status.StatusText = UpdateAvailableText.toString();
         status.AvailableDisplay = newest;
         status.Changes = Changelog(product, installed, target);
         // The strongest change over every skipped release counts: a breaking 1.2 still matters
@@ -214,7 +216,7 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
     }
 
     status.Status = RowStatus::UpToDate;
-    status.StatusText = UpToDateText;
+    status.StatusText = UpToDateText.toString();
     status.AvailableDisplay = newest.isEmpty() ? installed : newest;
     return status;
 }
@@ -247,7 +249,7 @@ ProductStatus StatusCalculator::ComputeAddOn(const QString& productId, const Pro
 
     if (!addOnRelease) {
         status.Status = RowStatus::DetectionUnavailable;
-        status.StatusText = NotAvailableOnOsText;
+        status.StatusText = NotAvailableOnOsText.toString();
         return status;
     }
 
@@ -259,11 +261,11 @@ ProductStatus StatusCalculator::ComputeAddOn(const QString& productId, const Pro
         status.UninstallCommand = addOnUninstallCommand;
         if (VersionCompare::Compare(newest, *addOnVersion) > 0) {
             status.Status = RowStatus::UpdateAvailable;
-            status.StatusText = UpdateAvailableText;
+            status.StatusText = UpdateAvailableText.toString();
             status.DownloadArtifact = PickAddOnArtifact(*addOnRelease, addOn, target);
         } else {
             status.Status = RowStatus::UpToDate;
-            status.StatusText = UpToDateText;
+            status.StatusText = UpToDateText.toString();
         }
         return status;
     }
@@ -271,7 +273,7 @@ ProductStatus StatusCalculator::ComputeAddOn(const QString& productId, const Pro
     if (productDetected.State == InstallState::Installed
         || productDetected.State == InstallState::InstalledUnregistered) {
         status.Status = RowStatus::NotInstalled;
-        status.StatusText = NotInstalledText;
+        status.StatusText = NotInstalledText.toString();
         status.DownloadArtifact = PickAddOnArtifact(*addOnRelease, addOn, target);
         return status;
     }
@@ -300,7 +302,7 @@ std::optional<ProductStatus> StatusCalculator::ComputeSelf(const QString& produc
     status.Status = RowStatus::UpdateAvailable;
     status.InstalledDisplay = ownVersion;
     status.AvailableDisplay = newest;
-    status.StatusText = UpdateAvailableText;
+    status.StatusText = UpdateAvailableText.toString();
     status.SoundChangeNote = QStringLiteral("This app will close so it can be replaced \u2014 reopen it afterwards.");
     status.Changes = Changelog(product, ownVersion, target);
     status.Kind = ProductKind::Standalone;
@@ -339,7 +341,7 @@ std::optional<Artifact> StatusCalculator::PickDownloadArtifact(const QString& pr
     if (release == product.Releases.end())
         return std::nullopt;
 
-    const QString component = InstallKind(product, target) == AppKind ? AppKind : PluginComponent;
+    const QStringView component = InstallKind(product, target) == AppKind ? AppKind : PluginComponent;
     QList<const Artifact*> candidates;
     for (const Artifact& artifact : release->Artifacts) {
         // "any" artifacts (documentation, presets) are never an installer for this system.
