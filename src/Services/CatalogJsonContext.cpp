@@ -3,6 +3,7 @@
 #include "JsonTree.h"
 
 #include <limits>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -36,17 +37,44 @@ bool NameIs(std::string_view key, std::string_view name)
 // default (empty text, empty list or map, a record with its defaults), so that such a document
 // stays readable and every consumer still finds a value. Null for a number or a bool is refused,
 // and null for an optional field means "no value".
-class CatalogBinder {
+//
+// Products are bound while the document is parsed, each as soon as it is complete, so that the
+// parsed form of a large catalog never exists whole next to its records.
+class CatalogBinder : public JsonTree::MemberSink {
 public:
+    bool Split(std::string_view rootKey) override
+    {
+        if (!NameIs(rootKey, "products"))
+            return false;
+        // Only the last "products" object can end up in the catalog; drop any earlier one now.
+        ++m_splits;
+        m_products = OrderedMap<Product>();
+        return true;
+    }
+
+    bool Member(std::string_view key, JsonValue value) override
+    {
+        Product product;
+        if (!ReadProduct(value, product))
+            return false;
+        m_products.InsertOrAssign(Text(key), std::move(product));
+        return true;
+    }
+
+    // The root object, after the parse; its "products" objects arrive empty (see Split).
     bool ReadCatalog(JsonValue value, Catalog& out)
     {
-        return ReadRecord(value, out, [this](std::string_view key, JsonValue v, Catalog& c) {
+        std::size_t productsSeen = 0;
+        return ReadRecord(value, out, [this, &productsSeen](std::string_view key, JsonValue v, Catalog& c) {
             if (NameIs(key, "schemaVersion"))
                 return ReadInteger(v, c.SchemaVersion);
             if (NameIs(key, "generated"))
                 return ReadOptionalString(v, c.Generated);
-            if (NameIs(key, "products"))
-                return ReadMap(v, c.Products, [this](JsonValue p, Product& product) { return ReadProduct(p, product); });
+            if (NameIs(key, "products")) {
+                if (v.Type() != JsonType::Object)
+                    return ReadMap(v, c.Products, [this](JsonValue p, Product& product) { return ReadProduct(p, product); });
+                c.Products = ++productsSeen == m_splits ? std::move(m_products) : OrderedMap<Product>();
+            }
             return true;
         });
     }
@@ -308,33 +336,37 @@ private:
     // ones share one buffer, which QString's implicit sharing makes free.
     QString Text(std::string_view utf8)
     {
-        constexpr std::size_t MaxInterned = 16;
+        // Keys fit std::string's inline buffer: no allocation, and no view into parser memory
+        // that is reused once a product has been bound.
+        constexpr std::size_t MaxInterned = 15;
         if (utf8.size() > MaxInterned)
             return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        auto found = m_interned.find(utf8);
+        std::string key(utf8);
+        auto found = m_interned.find(key);
         if (found != m_interned.end())
             return found->second;
         QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        m_interned.emplace(utf8, text);
+        m_interned.emplace(std::move(key), text);
         return text;
     }
 
-    // The views point into the parsed tree, which outlives the binder.
-    std::unordered_map<std::string_view, QString> m_interned;
+    std::unordered_map<std::string, QString> m_interned;
+    OrderedMap<Product> m_products; // from the latest "products" object
+    std::size_t m_splits = 0;
 };
 
 } // namespace
 
 std::optional<Catalog> CatalogJsonContext::ReadCatalog(std::string_view utf8)
 {
-    const auto tree = JsonTree::Parse(utf8, JsonSyntax::Lenient, MaxDepth);
+    CatalogBinder binder;
+    const auto tree = JsonTree::Parse(utf8, JsonSyntax::Lenient, MaxDepth, binder);
     if (!tree)
         return std::nullopt;
     const JsonValue root = tree->Root();
     if (root.Type() != JsonType::Object) // the literal null, and every non-object, is no catalog
         return std::nullopt;
     Catalog catalog;
-    CatalogBinder binder;
     if (!binder.ReadCatalog(root, catalog))
         return std::nullopt;
     return catalog;

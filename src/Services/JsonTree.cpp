@@ -61,7 +61,10 @@ public:
     static constexpr std::size_t max_key_size = MaxDocumentSize;
     static constexpr std::size_t max_string_size = MaxDocumentSize;
 
-    explicit TreeBuilder(JsonTree::Storage& storage) : m_storage(storage) {}
+    TreeBuilder(const JsonTree& tree, JsonTree::Storage& storage, JsonTree::MemberSink* sink)
+        : m_tree(tree), m_storage(storage), m_sink(sink)
+    {
+    }
 
     bool on_document_begin(boost::system::error_code&) { return true; }
     bool on_document_end(boost::system::error_code&) { return true; }
@@ -104,23 +107,59 @@ public:
 private:
     bool Open(JsonType type)
     {
-        m_open.push_back(static_cast<std::uint32_t>(m_storage.Nodes.size()));
+        const auto index = static_cast<std::uint32_t>(m_storage.Nodes.size());
+        // An object held by a member of the root object: the sink may take its members.
+        if (type == JsonType::Object && m_sink && !m_splitting && m_open.size() == 1
+            && m_storage.Nodes[m_open.front()].Type == static_cast<std::uint8_t>(JsonType::Object)) {
+            const Node& key = m_storage.Nodes.back();
+            if (m_sink->Split(m_storage.StringOf(key))) {
+                m_splitting = true;
+                m_splitIndex = index;
+            }
+        }
+        m_open.push_back(index);
         m_storage.Nodes.push_back({static_cast<std::uint8_t>(type), 0, 0, 0, 0});
+        if (m_splitting && index == m_splitIndex)
+            StartMember();
         return true;
     }
 
     bool Close(std::size_t count)
     {
-        Node& node = m_storage.Nodes[m_open.back()];
+        const std::uint32_t index = m_open.back();
+        Node& node = m_storage.Nodes[index];
         m_open.pop_back();
+        if (m_splitting && index == m_splitIndex) {
+            m_splitting = false;
+            count = 0; // its members went to the sink
+        }
         node.Length = static_cast<std::uint32_t>(count);
         node.Payload = m_storage.Nodes.size();
-        return true;
+        return ValueDone();
     }
 
     bool Scalar(JsonType type, std::uint64_t payload)
     {
         m_storage.Nodes.push_back({static_cast<std::uint8_t>(type), 0, 0, 0, payload});
+        return ValueDone();
+    }
+
+    void StartMember()
+    {
+        m_memberNodes = m_storage.Nodes.size();
+        m_memberArena = m_storage.Arena.size();
+    }
+
+    // After a complete value: when it was a member of a split object, hand it over and forget it.
+    bool ValueDone()
+    {
+        if (!m_splitting || m_open.back() != m_splitIndex)
+            return true;
+        const Node& key = m_storage.Nodes[m_memberNodes];
+        if (!m_sink->Member(m_storage.StringOf(key), JsonValue(&m_tree, static_cast<std::uint32_t>(m_memberNodes + 1))))
+            return false;
+        m_storage.Nodes.resize(m_memberNodes);
+        m_storage.Arena.resize(m_memberArena);
         return true;
     }
 
@@ -155,20 +194,29 @@ private:
             m_partial = false;
         }
         m_storage.Nodes.push_back(node);
-        return true;
+        return type == KeyType ? true : ValueDone();
     }
 
+    const JsonTree& m_tree;
     JsonTree::Storage& m_storage;
+    JsonTree::MemberSink* m_sink;
     std::vector<std::uint32_t> m_open;
+    bool m_splitting = false;
+    std::uint32_t m_splitIndex = 0;
+    std::size_t m_memberNodes = 0; // where the member being read started
+    std::size_t m_memberArena = 0;
     bool m_partial = false;
     std::size_t m_partStart = 0;
 };
 
 } // namespace
 
-std::optional<JsonTree> JsonTree::Parse(std::string_view utf8, JsonSyntax syntax, std::size_t maxDepth)
+namespace {
+
+std::optional<JsonTree> ParseInto(JsonTree tree, JsonTree::Storage& storage, JsonSyntax syntax, std::size_t maxDepth,
+                                  JsonTree::MemberSink* sink)
 {
-    if (utf8.size() > MaxDocumentSize)
+    if (storage.Text.size() > MaxDocumentSize)
         return std::nullopt;
 
     boost::json::parse_options options;
@@ -179,17 +227,34 @@ std::optional<JsonTree> JsonTree::Parse(std::string_view utf8, JsonSyntax syntax
     // becomes U+FFFD when the string is turned into a QString.
     options.allow_invalid_utf8 = true;
 
+    // A whole tree has roughly one node per dozen bytes; a generous guess avoids most regrowth
+    // (pages that are reserved but never touched cost no memory).
+    storage.Nodes.reserve(sink ? 1024 : storage.Text.size() / 8 + 8);
+
+    boost::json::basic_parser<TreeBuilder> parser(options, tree, storage, sink);
+    boost::system::error_code error;
+    const std::size_t used = parser.write_some(false, storage.Text.data(), storage.Text.size(), error);
+    if (error || used != storage.Text.size() || !parser.done())
+        return std::nullopt;
+    return tree;
+}
+
+} // namespace
+
+std::optional<JsonTree> JsonTree::Parse(std::string_view utf8, JsonSyntax syntax, std::size_t maxDepth)
+{
     auto storage = std::make_unique<Storage>();
     storage->Text = utf8;
-    // A catalog has roughly one node per dozen bytes; a generous guess avoids most regrowth.
-    storage->Nodes.reserve(utf8.size() / 10 + 8);
+    Storage& filled = *storage;
+    return ParseInto(JsonTree(std::move(storage)), filled, syntax, maxDepth, nullptr);
+}
 
-    boost::json::basic_parser<TreeBuilder> parser(options, *storage);
-    boost::system::error_code error;
-    const std::size_t used = parser.write_some(false, utf8.data(), utf8.size(), error);
-    if (error || used != utf8.size() || !parser.done())
-        return std::nullopt;
-    return JsonTree(std::move(storage));
+std::optional<JsonTree> JsonTree::Parse(std::string_view utf8, JsonSyntax syntax, std::size_t maxDepth, MemberSink& sink)
+{
+    auto storage = std::make_unique<Storage>();
+    storage->Text = utf8;
+    Storage& filled = *storage;
+    return ParseInto(JsonTree(std::move(storage)), filled, syntax, maxDepth, &sink);
 }
 
 JsonTree::JsonTree(std::unique_ptr<Storage> storage) : m_storage(std::move(storage)) {}

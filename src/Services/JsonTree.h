@@ -88,6 +88,22 @@ public:
     // alive and unchanged while the tree lives.
     static std::optional<JsonTree> Parse(std::string_view utf8, JsonSyntax syntax, std::size_t maxDepth = 64);
 
+    // Takes the members of chosen objects out of the tree as soon as each is complete, so that a
+    // large document (thousands of products) never exists as one whole tree next to the records
+    // it is read into.
+    class MemberSink {
+    public:
+        virtual ~MemberSink() = default;
+        // Called when a member of the root object holds an object: true sends that object's
+        // members to Member() instead of into the tree, where the object then stays empty.
+        virtual bool Split(std::string_view rootKey) = 0;
+        // One complete member of a split object; the value is valid during the call only.
+        // False refuses the whole document.
+        virtual bool Member(std::string_view key, JsonValue value) = 0;
+    };
+    static std::optional<JsonTree> Parse(std::string_view utf8, JsonSyntax syntax, std::size_t maxDepth,
+                                         MemberSink& sink);
+
     JsonValue Root() const { return {this, 0}; }
 
     JsonTree(JsonTree&&) noexcept;

@@ -222,6 +222,9 @@ TEST(CatalogReaderTests, RefusesDocumentsThatBreakAReadingRule)
          R"({"products":{"p":{"name":1,"name":"ok"}}})"},
         {"mismatch in the last product only", R"({"products":{"a":{},"b":{},"c":{"page":false}}})"},
         {"nesting 65 levels", NestedInUnknownMember(65)},
+        {"products object, then an array", R"({"products":{"a":{}},"products":[]})"},
+        {"mismatch in a products object that a later one replaces", R"({"products":{"a":{"name":1}},"products":{}})"},
+        {"mismatch after the products", R"({"products":{"a":{}},"schemaVersion":"1"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -271,6 +274,9 @@ TEST(CatalogReaderTests, ReadsEquivalentDocumentsAlike)
          R"({"products":{"p":{"releases":[{}]}}})"},
         {"null entries read as defaults", R"({"products":{"p":null,"q":{"latest":{"win":null},"releases":[null]}}})",
          R"({"products":{"p":{},"q":{"latest":{"win":""},"releases":[{}]}}})"},
+        {"products object, then null", R"({"products":{"a":{}},"products":null})", "{}"},
+        {"products null, then an object", R"({"products":null,"Products":{"a":{}}})", R"({"products":{"a":{}}})"},
+        {"products only at the root", R"({"x":{"products":{"a":{}}},"y":[{"products":{"b":{}}}]})", "{}"},
         {"nesting 64 levels in an unknown member", NestedInUnknownMember(64), R"({"products":{"p":{}}})"},
         {"escaped member names", R"({"pro\u0064ucts":{"p":{"n\u0041me":"x"}}})", R"({"products":{"p":{"name":"x"}}})"},
     };
@@ -334,6 +340,29 @@ TEST(CatalogReaderTests, TextIsCarriedVerbatim)
     EXPECT_EQ(product->Name, QStringLiteral("  Tide \u2014 Verb\n"));
     EXPECT_EQ(product->Page, QStringLiteral("a\uFFFDz"));
     EXPECT_EQ(product->Beacon, QString());
+}
+
+TEST(CatalogReaderTests, EscapedShortTextsStayDistinct)
+{
+    // Escaped texts are unescaped into parser memory that is reused from one product to the next; equal
+    // short texts share one buffer in the catalog. Neither may mix up different values.
+    std::string text = R"({"products":{)";
+    for (int i = 0; i < 50; ++i)
+        text += (i ? "," : "") + ("\"p" + std::to_string(i) + "\":{\"name\":\"n\\u00" + std::to_string(30 + i % 10)
+                                  + "\",\"page\":\"vst3\",\"repo\":\"k" + std::to_string(i) + "\\t\"}");
+    text += "}}";
+    const auto catalog = Read(text);
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(catalog->Products.size(), 50u);
+    int i = 0;
+    for (const auto& [id, product] : catalog->Products) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(id, QStringLiteral("p%1").arg(i));
+        EXPECT_EQ(product.Name, QStringLiteral("n%1").arg(i % 10));
+        EXPECT_EQ(product.Page, QStringLiteral("vst3"));
+        EXPECT_EQ(product.Repo, QStringLiteral("k%1\t").arg(i));
+        ++i;
+    }
 }
 
 TEST(CatalogReaderTests, ReadsFromUtf16TextLikeFromUtf8)

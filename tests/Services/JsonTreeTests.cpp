@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -220,6 +222,79 @@ TEST(JsonTreeTests, MalformedUtf8InStringsBecomesReplacementCharacters)
     ASSERT_EQ(strings.size(), 2u);
     EXPECT_EQ(strings[0], QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(strings[1], QStringLiteral("\u00e9"));
+}
+
+// Records what a sink receives; splits the root members whose name is listed.
+class RecordingSink : public JsonTree::MemberSink {
+public:
+    explicit RecordingSink(std::vector<std::string> split, std::string refuse = {})
+        : m_split(std::move(split)), m_refuse(std::move(refuse))
+    {
+    }
+    bool Split(std::string_view rootKey) override
+    {
+        Splits.emplace_back(rootKey);
+        return std::find(m_split.begin(), m_split.end(), rootKey) != m_split.end();
+    }
+    bool Member(std::string_view key, JsonValue value) override
+    {
+        std::string seen(key);
+        seen += '=';
+        if (value.Type() == JsonType::String)
+            seen += value.AsUtf8();
+        else if (value.Type() == JsonType::Object)
+            for (auto member : value.Members())
+                seen += std::string(member.Key()) + ":" + std::string(member.Value().AsUtf8()) + ";";
+        else
+            seen += "#" + std::to_string(value.Size());
+        Members.push_back(seen);
+        return key != m_refuse;
+    }
+    std::vector<std::string> Splits;
+    std::vector<std::string> Members;
+
+private:
+    std::vector<std::string> m_split;
+    std::string m_refuse;
+};
+
+TEST(JsonTreeTests, SinkReceivesMembersOfSplitObjectsOneByOne)
+{
+    const std::string text = R"({"head":1,"items":{"a":{"k":"v\u0021","l":"w"},"b\u0021":"plain","c":[1,2],"a":{}},)"
+                             R"("other":{"x":{"y":"z"}},"tail":{"nested":{"items":{"q":1}}},"items":{"d":"e"}})";
+    RecordingSink sink({"items"});
+    const auto tree = JsonTree::Parse(text, JsonSyntax::Lenient, 64, sink);
+    ASSERT_TRUE(tree);
+    // Asked only for objects held directly by the root's members.
+    EXPECT_EQ(sink.Splits, (std::vector<std::string>{"items", "other", "tail", "items"}));
+    EXPECT_EQ(sink.Members, (std::vector<std::string>{"a=k:v!;l:w;", "b!=plain", "c=#2", "a=", "d=e"}));
+
+    // The split objects stay in the tree, empty; everything else is whole.
+    std::vector<std::string> summary;
+    for (auto member : tree->Root().Members())
+        summary.push_back(std::string(member.Key()) + "/" + std::to_string(member.Value().Size()));
+    EXPECT_EQ(summary, (std::vector<std::string>{"head/0", "items/0", "other/1", "tail/1", "items/0"}));
+    const auto other = (*++ ++tree->Root().Members().begin()).Value();
+    const auto x = (*other.Members().begin()).Value();
+    EXPECT_EQ((*x.Members().begin()).Value().AsUtf8(), "z");
+}
+
+TEST(JsonTreeTests, SinkCanRefuseTheDocumentAndIsNotAskedAboutOtherRoots)
+{
+    RecordingSink refusing({"items"}, "bad");
+    EXPECT_FALSE(JsonTree::Parse(R"({"items":{"ok":1,"bad":2,"never":3}})", JsonSyntax::Strict, 64, refusing));
+    EXPECT_EQ(refusing.Members, (std::vector<std::string>{"ok=#0", "bad=#0"}));
+
+    RecordingSink sink({"items"});
+    EXPECT_TRUE(JsonTree::Parse(R"([{"items":{"a":1}}])", JsonSyntax::Strict, 64, sink));
+    EXPECT_TRUE(JsonTree::Parse(R"({"items":[{"a":1}]})", JsonSyntax::Strict, 64, sink));
+    EXPECT_TRUE(sink.Splits.empty());
+    EXPECT_TRUE(sink.Members.empty());
+
+    // Syntax errors after the split members still refuse the document; depth counts as usual.
+    EXPECT_FALSE(JsonTree::Parse(R"({"items":{"a":1}} x)", JsonSyntax::Strict, 64, sink));
+    EXPECT_FALSE(JsonTree::Parse(R"({"items":{"a":[[1]]}})", JsonSyntax::Strict, 3, sink));
+    EXPECT_TRUE(JsonTree::Parse(R"({"items":{"a":[1]}})", JsonSyntax::Strict, 3, sink));
 }
 
 TEST(JsonTreeTests, SurvivesBeingMoved)
