@@ -264,10 +264,9 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
     }
     curl_multi_remove_handle(multi.get(), easy.get());
 
-    // A completed exchange stands even if the stop came a moment later.
-    if (!finished && stop.stop_requested())
-        throw OperationCanceled();
-    if (finished && result != CURLE_OK && transfer.abortReason == HttpError::None && stop.stop_requested())
+    // A failed or unfinished exchange after a stop is the caller's cancellation, whatever else
+    // went wrong; a completed one stands even if the stop came a moment later.
+    if (stop.stop_requested() && (!finished || result != CURLE_OK))
         throw OperationCanceled();
     if (!finished) {
         response.Error = HttpError::Other;
