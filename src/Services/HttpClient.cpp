@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <exception>
 #include <mutex>
 
 namespace Quenmark {
@@ -60,6 +61,7 @@ struct Transfer {
     std::stop_token stop;
     HttpError abortReason = HttpError::None; // set by a callback that stopped the transfer
     bool usedHttps = false;                  // an earlier request of the redirect chain was https
+    std::exception_ptr sinkFailure;          // thrown by OnBody; rethrown once curl is out of the way
 };
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user)
@@ -82,7 +84,13 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
     response.BodyBytes += qint64(bytes);
     const QByteArrayView chunk(data, qsizetype(bytes));
     if (transfer.request.OnBody) {
-        if (!transfer.request.OnBody(chunk)) {
+        bool more = false;
+        try {
+            more = transfer.request.OnBody(chunk);
+        } catch (...) {
+            transfer.sinkFailure = std::current_exception(); // must not unwind through libcurl
+        }
+        if (!more) {
             transfer.abortReason = HttpError::Other;
             return 0;
         }
@@ -230,7 +238,7 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
         return response;
     }
 
-    Transfer transfer{request, response, easy.get(), stop};
+    Transfer transfer{request, response, easy.get(), stop, HttpError::None, false, nullptr};
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray url = request.Url.toUtf8();
     Configure(easy.get(), m_share->handle, url, transfer, errorText);
@@ -263,6 +271,8 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
         }
     }
     curl_multi_remove_handle(multi.get(), easy.get());
+    if (transfer.sinkFailure)
+        std::rethrow_exception(transfer.sinkFailure);
 
     // A failed or unfinished exchange after a stop is the caller's cancellation, whatever else
     // went wrong; a completed one stands even if the stop came a moment later.

@@ -32,8 +32,8 @@ struct HttpRequest {
     // at all for chunked replies), so the cap is counted as the decoded bytes arrive.
     qint64 MaxBodyBytes = qint64(32) * 1024 * 1024;
     // When set, every decoded chunk goes here instead of into HttpResponse::Body (downloads stream
-    // to disk). Returning false ends the transfer with HttpError::Other. Called on the thread that
-    // called Get, only for a response whose status is 200-299.
+    // to disk). Returning false ends the transfer with HttpError::Other; an exception ends it and
+    // leaves Get. Called on the thread that called Get, only for a response whose status is 200-299.
     std::function<bool(QByteArrayView chunk)> OnBody;
 };
 

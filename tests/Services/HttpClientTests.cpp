@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 using namespace Quenmark;
@@ -197,7 +198,12 @@ TEST_F(HttpClientTest, StreamsToTheSinkAndStopsWhenItGivesUp)
     EXPECT_EQ(m_client.Get(request).Error, HttpError::Other);
     EXPECT_EQ(calls, 2);
 
+    // A sink's exception ends the transfer and reaches the caller.
+    request.OnBody = [](QByteArrayView) -> bool { throw std::runtime_error("disk full"); };
+    EXPECT_THROW(m_client.Get(request), std::runtime_error);
+
     // An error page never reaches the sink.
+    request.OnBody = [&](QByteArrayView) { return ++calls < 2; };
     CannedResponse missing;
     missing.Status = 404;
     missing.Body = "not here";
