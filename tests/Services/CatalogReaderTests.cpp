@@ -3,6 +3,8 @@
 
 #include "CatalogJsonContext.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -363,6 +365,32 @@ TEST(CatalogReaderTests, EscapedShortTextsStayDistinct)
         EXPECT_EQ(product.Repo, QStringLiteral("k%1\t").arg(i));
         ++i;
     }
+}
+
+TEST(CatalogReaderTests, ReadsTheLenientFixtureFile)
+{
+    QFile file(QStringLiteral(QUENMARK_FIXTURES_DIR "/catalog/lenient.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto catalog = Read(bytes.toStdString());
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(catalog->SchemaVersion, 2);
+    EXPECT_FALSE(catalog->Generated);
+    ASSERT_EQ(catalog->Products.size(), 2u);
+    EXPECT_EQ(catalog->Products.begin()->first, QStringLiteral("tide-verb"));
+    const Product& tide = catalog->Products.begin()->second;
+    EXPECT_EQ(tide.Name, QStringLiteral("Tide Verb \u2014 2"));
+    EXPECT_FALSE(tide.Description);
+    ASSERT_TRUE(tide.Install && tide.Install->Win);
+    EXPECT_FALSE(tide.Install->Mac);
+    EXPECT_EQ(tide.Install->Win->HkcuAddons->at(0).AppId, QStringLiteral("TideVerbPresets"));
+    EXPECT_EQ(*tide.Latest.Find(QStringLiteral("win")), QStringLiteral("2.1.1"));
+    EXPECT_EQ(tide.Latest.begin()->first, QStringLiteral("win"));
+    ASSERT_EQ(tide.Releases.size(), 1);
+    EXPECT_EQ(tide.Releases[0].SoundChange, QStringLiteral("breaking"));
+    EXPECT_EQ(tide.Releases[0].Artifacts.at(0).Bytes, 123456);
+    EXPECT_TRUE(tide.Releases[0].Artifacts.at(0).Signed);
+    EXPECT_EQ(tide.AddOns->at(0).Mac->PkgId, QStringLiteral("com.quenmark.presets"));
 }
 
 TEST(CatalogReaderTests, ReadsFromUtf16TextLikeFromUtf8)
