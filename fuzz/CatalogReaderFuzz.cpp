@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the catalog reader, and to the JSON tree in both syntaxes with a walk
-// over everything it built, so that a broken end index or string offset shows up as a crash.
+// Feeds arbitrary bytes to the catalog reader, and to the JSON tree in both syntaxes (and with
+// members taken out as they complete) with a walk over everything it built, so that a broken
+// end index or string offset shows up as a crash.
 
 #include "CatalogJsonContext.h"
 #include "JsonTree.h"
@@ -33,6 +34,18 @@ std::size_t Walk(Quenmark::JsonValue value)
     return seen;
 }
 
+// Takes every object below the root out of the tree, member by member.
+class WalkingSink : public Quenmark::JsonTree::MemberSink {
+public:
+    bool Split(std::string_view rootKey) override { return rootKey.size() % 2 == 0; }
+    bool Member(std::string_view key, Quenmark::JsonValue value) override
+    {
+        Seen += key.size() + Walk(value);
+        return true;
+    }
+    std::size_t Seen = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -42,5 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto syntax : {Quenmark::JsonSyntax::Lenient, Quenmark::JsonSyntax::Strict})
         if (auto tree = Quenmark::JsonTree::Parse(text, syntax))
             (void)Walk(tree->Root());
+    WalkingSink sink;
+    if (auto tree = Quenmark::JsonTree::Parse(text, Quenmark::JsonSyntax::Lenient, 64, sink))
+        (void)Walk(tree->Root());
     return 0;
 }
