@@ -30,7 +30,8 @@ public:
 
     // A named value that is a string (plain, or expandable with its %VARIABLES% expanded); nothing
     // when the value is missing or of another kind (numbers, raw bytes, multi-strings). An empty
-    // name reads the default value.
+    // name reads the default value. The string ends at its first NUL (stored strings need not end
+    // in one, and a dangling odd byte is dropped), as Windows programs commonly read them.
     virtual std::optional<std::u16string> ReadString(std::u16string_view name) const = 0;
 
     // How many values of any kind the key holds.

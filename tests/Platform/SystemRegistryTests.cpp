@@ -88,6 +88,9 @@ TEST_F(SystemRegistryTests, ViewsAndHivesAreSeparate)
         c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
     ASSERT_TRUE(lower->OpenSubKey(upper));
     EXPECT_FALSE(lower->OpenSubKey(m_base + u"\\NoSuchKey"));
+    // A name with a NUL inside names no key, not the key named by the part before the NUL.
+    EXPECT_FALSE(lower->OpenSubKey(m_base + u"\\Values" + u'\0' + u"junk"));
+    EXPECT_EQ(lower->OpenSubKey(m_base + u"\\Values")->ReadString(std::u16string(u"Text") + u'\0' + u"junk"), std::nullopt);
 }
 
 TEST_F(SystemRegistryTests, EmptyKeysAndKeysThatOnlyLeadFurther)

@@ -43,6 +43,9 @@ public:
 
     std::unique_ptr<RegistryKey> OpenSubKey(std::u16string_view path) const override
     {
+        // The API takes NUL-terminated names: a path with a NUL inside would open a shorter one.
+        if (path.find(u'\0') != std::u16string_view::npos)
+            return nullptr;
         const std::wstring wide = ToWide(path);
         HKEY opened = nullptr;
         if (RegOpenKeyExW(m_key, wide.c_str(), 0, KEY_READ | m_view, &opened) != ERROR_SUCCESS)
@@ -52,6 +55,8 @@ public:
 
     std::optional<std::u16string> ReadString(std::u16string_view name) const override
     {
+        if (name.find(u'\0') != std::u16string_view::npos)
+            return std::nullopt;
         const std::wstring wide = ToWide(name);
         DWORD size = 0;
         DWORD type = REG_NONE;
