@@ -57,7 +57,7 @@ echo "test-windows: creating a Wine prefix in $WINEPREFIX"
 timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || true
 timeout 120 "$wineserver" -w || true
 if [ ! -s "$WINEPREFIX/system.reg" ]; then
-  skip "Wine could not start here: $(tail -n 3 "$work/wineboot.log" | tr '\n' ' ')"
+  skip "Wine could not start here ($wine wineboot -i created no registry): $(tail -n 3 "$work/wineboot.log" | tr '\n' ' ')"
 fi
 
 # --- registry keys the tests expect -----------------------------------------------------------
