@@ -17,7 +17,7 @@ mkdir -p "$work/data"
 
 commands=()
 for n in 2000 4000; do
-  python3 bench/generate_catalog.py --products "$n" --out "$work/catalog-$n.json" --prefix "$work/prefix-$n" --installed "$n"
+  python3 bench/generate_catalog.py "$work/catalog-$n.json" --products "$n" --prefix "$work/prefix-$n" --installed "$n"
   echo "catalog of $n products: $(stat -c %s "$work/catalog-$n.json") bytes; system.reg: $(stat -c %s "$work/prefix-$n/system.reg") bytes"
   commands+=(-n "report, $n products / $n entries"
     "env QUENMARK_CATALOG=$work/catalog-$n.json WINEPREFIX=$work/prefix-$n XDG_DATA_HOME=$work/data $program --report")
