@@ -11,20 +11,11 @@
 
 namespace Quenmark::Platform {
 
+using WineRegistryText::HexDigitValue;
+
 namespace {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
 

@@ -8,17 +8,6 @@ namespace Quenmark::Platform::WineRegistryText {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
 } // namespace
@@ -54,8 +43,8 @@ void AppendUnescaped(std::string_view raw, std::u16string& out)
         case 'x': {
             unsigned unit = 0;
             int digits = 0;
-            for (; digits < 4 && i < raw.size() && HexValue(raw[i]) >= 0; ++digits)
-                unit = unit * 16 + static_cast<unsigned>(HexValue(raw[i++]));
+            for (; digits < 4 && i < raw.size() && HexDigitValue(raw[i]) >= 0; ++digits)
+                unit = unit * 16 + static_cast<unsigned>(HexDigitValue(raw[i++]));
             out += digits == 0 ? u'x' : static_cast<char16_t>(unit);
             break;
         }
@@ -85,14 +74,14 @@ bool AppendHexUnits(std::string_view raw, std::u16string& out)
             ++i;
             continue;
         }
-        const int high = HexValue(c);
+        const int high = HexDigitValue(c);
         if (high < 0)
             return false;
         int byte = high;
         ++i;
-        if (i < raw.size() && HexValue(raw[i]) >= 0)
-            byte = byte * 16 + HexValue(raw[i++]);
-        if (i < raw.size() && HexValue(raw[i]) >= 0)
+        if (i < raw.size() && HexDigitValue(raw[i]) >= 0)
+            byte = byte * 16 + HexDigitValue(raw[i++]);
+        if (i < raw.size() && HexDigitValue(raw[i]) >= 0)
             return false; // three digits in a row: not a byte list
         if (pending < 0) {
             pending = byte;

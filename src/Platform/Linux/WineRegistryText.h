@@ -23,6 +23,18 @@ bool AppendHexUnits(std::string_view raw, std::u16string& out);
 // ExpandEnvironmentStringsW does: a name that is not set, and a lone %, stay as they are.
 std::u16string ExpandEnvironment(std::u16string_view text);
 
+// The value of one hexadecimal digit, or -1 for any other character.
+inline int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // A registry string ends at its first NUL, as every Windows program reading it sees it.
 inline void CutAtNul(std::u16string& text)
 {
