@@ -8,10 +8,10 @@ packages=(
   g++ cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   # libraries
-  qt6-base-dev libcurl4-openssl-dev libssl-dev libboost-json1.81-dev zlib1g-dev libbrotli-dev
+  qt6-base-dev libcurl4-openssl-dev libssl-dev ca-certificates libboost-json1.81-dev zlib1g-dev libbrotli-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  nginx-light libnginx-mod-http-brotli-filter jq hyperfine time
+  nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3
   # the Windows side: cross compiler and Wine to run its tests
   g++-mingw-w64-x86-64 wine64 wine
 )
