@@ -63,6 +63,24 @@ bool HasInstallerExtension(const Artifact& artifact, const QString& target)
     return artifact.File.endsWith(StatusCalculator::InstallerExtension(target), Qt::CaseInsensitive);
 }
 
+// The release's installer of one component for the target system: the "installer" variant, else
+// the first in catalog order. Add-ons and the program itself are picked this way.
+std::optional<Artifact> InstallerOrFirst(const Release& release, QStringView component, const QString& target)
+{
+    const Artifact* first = nullptr;
+    for (const Artifact& artifact : release.Artifacts) {
+        if (artifact.Component != component || artifact.Os != target || !HasInstallerExtension(artifact, target))
+            continue;
+        if (artifact.Variant == InstallerVariant)
+            return artifact;
+        if (!first)
+            first = &artifact;
+    }
+    if (first)
+        return *first;
+    return std::nullopt;
+}
+
 // Every release newer than `installed` that offers something for the target system (or for every
 // system), in catalog order. No upper bound: the catalog decides what it lists.
 QList<ChangeLine> Changelog(const Product& product, const QString& installed, const QString& target)
@@ -310,21 +328,8 @@ std::optional<ProductStatus> StatusCalculator::ComputeSelf(const QString& produc
 
     const auto release = std::find_if(product.Releases.begin(), product.Releases.end(),
                                       [&](const Release& r) { return r.Version == newest; });
-    if (release != product.Releases.end()) {
-        const Artifact* first = nullptr;
-        for (const Artifact& artifact : release->Artifacts) {
-            if (artifact.Component != AppKind || artifact.Os != target || !HasInstallerExtension(artifact, target))
-                continue;
-            if (artifact.Variant == InstallerVariant) {
-                first = &artifact;
-                break;
-            }
-            if (!first)
-                first = &artifact;
-        }
-        if (first)
-            status.DownloadArtifact = *first;
-    }
+    if (release != product.Releases.end())
+        status.DownloadArtifact = InstallerOrFirst(*release, AppKind, target);
     return status;
 }
 
@@ -373,19 +378,7 @@ std::optional<Artifact> StatusCalculator::PickDownloadArtifact(const QString& pr
 std::optional<Artifact> StatusCalculator::PickAddOnArtifact(const Release& release, const AddOnDef& addOn,
                                                             const std::optional<QString>& os)
 {
-    const QString target = TargetOs(os);
-    const Artifact* first = nullptr;
-    for (const Artifact& artifact : release.Artifacts) {
-        if (!IsAddOnArtifact(artifact, addOn, target))
-            continue;
-        if (artifact.Variant == InstallerVariant)
-            return artifact;
-        if (!first)
-            first = &artifact;
-    }
-    if (first)
-        return *first;
-    return std::nullopt;
+    return InstallerOrFirst(release, addOn.Component, TargetOs(os));
 }
 
 bool StatusCalculator::IsAddOnArtifact(const Artifact& artifact, const AddOnDef& addOn,

@@ -4,7 +4,6 @@
 #include "InstallDetector.h"
 #include "StatusCalculator.h"
 
-#include <QTimeZone>
 
 #include <algorithm>
 #include <optional>
