@@ -1,7 +1,7 @@
 // Reads one catalog file and prints how many products it lists: the whole-process figure that
 // bench/catalog_read.sh times against jq. Exits 1 when the file cannot be read or is no catalog.
 
-#include "CatalogJsonContext.h"
+#include "Services/Catalog/CatalogJsonContext.h"
 
 #include <QFile>
 

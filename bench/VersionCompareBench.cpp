@@ -1,7 +1,7 @@
 // How long one version comparison takes. It runs for every release of every product on each
 // refresh, so it should stay in the tens of nanoseconds. Reports only; there is no target.
 
-#include "VersionCompare.h"
+#include "Services/Status/VersionCompare.h"
 
 #include <benchmark/benchmark.h>
 

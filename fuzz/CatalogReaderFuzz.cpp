@@ -2,8 +2,8 @@
 // members taken out as they complete) with a walk over everything it built, so that a broken
 // end index or string offset shows up as a crash.
 
-#include "CatalogJsonContext.h"
-#include "JsonTree.h"
+#include "Services/Catalog/CatalogJsonContext.h"
+#include "Services/Common/JsonTree.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "NginxServer.h"
+#include "Support/NginxServer.h"
 
-#include "LoopbackServer.h" // ClosedLoopbackPort
+#include "Support/LoopbackServer.h" // ClosedLoopbackPort
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "RawSocketServer.h"
+#include "Support/RawSocketServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

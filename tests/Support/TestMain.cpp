@@ -2,7 +2,7 @@
 // initialised once before any thread, and a sandbox so that no test touches the real home, a real
 // Wine prefix or a catalog named by the caller's environment.
 
-#include "TestSandbox.h"
+#include "Support/TestSandbox.h"
 
 #include <QCoreApplication>
 #include <curl/curl.h>

@@ -1,4 +1,4 @@
-#include "TestSandbox.h"
+#include "Support/TestSandbox.h"
 
 #include <QDir>
 

@@ -1,0 +1,104 @@
+#include "App/StatusReport.h"
+
+#include "Services/Catalog/CatalogClient.h"
+#include "Services/Status/InstallDetector.h"
+#include "Services/Status/StatusCalculator.h"
+
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace Quenmark {
+
+namespace {
+
+const QString OperatingSystemMac = QStringLiteral("mac");
+
+// Left-aligned in the given width; a longer value is printed whole, never cut.
+QString Pad(const QString& value, qsizetype width) { return value.leftJustified(width, QLatin1Char(' '), false); }
+
+void WriteLine(const StatusReport::Sink& sink, const QString& line) { sink((line + QLatin1Char('\n')).toUtf8()); }
+
+QString FormatUtc(const std::optional<QDateTime>& time)
+{
+    if (!time)
+        return {};
+    return time->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('Z');
+}
+
+QString ProductLine(const ProductStatus& status)
+{
+    const QString installed = status.InstalledDisplay.isEmpty() ? QStringLiteral("\u2014") : status.InstalledDisplay;
+    return Pad(status.Name, 26) + QLatin1Char(' ') + Pad(installed, 22) + QStringLiteral(" -> ")
+        + Pad(status.AvailableDisplay, 8) + QStringLiteral(" [") + status.StatusText + QLatin1Char(']');
+}
+
+QString KindLine(const ProductStatus& status)
+{
+    const bool hasFile = status.DownloadArtifact && !status.DownloadArtifact->File.isEmpty();
+    return QStringLiteral("    kind=") + ProductKindName(status.Kind) + QStringLiteral("  get-it -> ")
+        + (hasFile ? status.DownloadArtifact->File
+                   : QStringLiteral("(none -- Get It would just open the product page)"));
+}
+
+} // namespace
+
+std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, const Sink& out, const Sink& err)
+{
+    if (!result.Catalog) {
+        WriteLine(err, QStringLiteral("catalog: ") + result.Error.value_or(QStringLiteral("unavailable")));
+        return 1;
+    }
+
+    if (result.Error) {
+        WriteLine(out, QStringLiteral("(offline \u2014 last check ") + FormatUtc(result.RefreshedUtc)
+                      + QStringLiteral("): ") + *result.Error + QLatin1Char('\n'));
+    }
+    if (simulateMac)
+        WriteLine(out, QStringLiteral("(--sim-mac: reporting as macOS, detection skipped)\n"));
+
+    // Ordinal order of the ids: by UTF-16 code unit, whatever the locale.
+    std::vector<const OrderedMap<Product>::Entry*> entries;
+    entries.reserve(result.Catalog->Products.size());
+    for (const auto& entry : result.Catalog->Products)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+
+    // One look at the registry for the whole run; none at all when reporting as macOS.
+    std::optional<InstallDetector> detector;
+    if (!simulateMac)
+        detector.emplace();
+    const StatusCalculator calculator;
+    const std::optional<QString> os = simulateMac ? std::optional<QString>(OperatingSystemMac) : std::nullopt;
+
+    for (const auto* entry : entries) {
+        const QString& id = entry->first;
+        if (id == SelfProductId)
+            continue;
+        const Product& product = entry->second;
+        const DetectedInstall detected = detector ? detector->Detect(product) : DetectedInstall{};
+        const ProductStatus status = calculator.Compute(id, product, detected, os);
+
+        WriteLine(out, ProductLine(status));
+        if (simulateMac)
+            WriteLine(out, KindLine(status));
+        for (const ChangeLine& change : status.Changes)
+            WriteLine(out, QStringLiteral("    ") + Pad(change.Version, 8) + QLatin1Char(' ') + change.Date
+                               + QStringLiteral("  ") + change.Summary);
+        if (!status.SoundChangeNote.isEmpty())
+            WriteLine(out, QStringLiteral("    ! ") + status.SoundChangeNote);
+    }
+    return 0;
+}
+
+QFuture<std::int32_t> StatusReport::RunAsync(std::shared_ptr<const CatalogClient> client, bool simulateMac, Sink out,
+                                             Sink err)
+{
+    QFuture<CatalogResult> fetch = client->GetAsync();
+    return fetch.then([client, simulateMac, out = std::move(out), err = std::move(err)](const CatalogResult& result) {
+        return Print(result, simulateMac, out, err);
+    });
+}
+
+} // namespace Quenmark

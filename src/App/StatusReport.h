@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Services/Catalog/CatalogResult.h"
+
+#include <QByteArrayView>
+#include <QFuture>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Quenmark {
+
+class CatalogClient;
+
+// The console status report: one block per product of the catalog with its computed status, as the
+// cards and the table would show it.
+class StatusReport {
+public:
+    // Receives UTF-8 text, whole lines ending in "\n".
+    using Sink = std::function<void(QByteArrayView)>;
+
+    // Prints the report for a fetch's result. Returns the exit code: 0 when there was a catalog
+    // (fresh or cached), 1 when there was none (then a single line goes to err).
+    static std::int32_t Print(const CatalogResult& result, bool simulateMac, const Sink& out, const Sink& err);
+
+    // Fetches the catalog with the client and prints the report once it has arrived.
+    static QFuture<std::int32_t> RunAsync(std::shared_ptr<const CatalogClient> client, bool simulateMac, Sink out,
+                                          Sink err);
+};
+
+} // namespace Quenmark

@@ -1,0 +1,209 @@
+#include "Services/Catalog/CatalogClient.h"
+
+#include "Services/Catalog/CatalogJsonContext.h"
+#include "Services/Common/OperationCanceled.h"
+#include "Services/Common/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <string_view>
+
+namespace Quenmark {
+
+namespace {
+
+CatalogResult Failure(const QString& message)
+{
+    return CatalogResult{nullptr, false, std::nullopt, message};
+}
+
+CatalogResult Fresh(Catalog catalog)
+{
+    return CatalogResult{std::make_shared<const Catalog>(std::move(catalog)), false,
+                         QDateTime::currentDateTimeUtc(), std::nullopt};
+}
+
+// The body as UTF-8 text, decoded by the charset the response declares. No charset means UTF-8.
+// A charset that neither Qt nor ICU knows is read as UTF-8 too: JSON text is UTF-8 by default,
+// and a mislabelled but readable catalog is better than none (bytes that are not UTF-8 still fail
+// to parse and lead to the cached copy).
+QByteArray DecodeBody(const QByteArray& body, const QString& charset)
+{
+    QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(body); // drops a leading byte-order mark
+    return text.toUtf8();
+}
+
+} // namespace
+
+CatalogClient::CatalogClient(QString siteBase, std::chrono::milliseconds timeout, QString dataFolder)
+    : m_siteBase(std::move(siteBase))
+    , m_timeout(timeout)
+    , m_dataFolder(std::move(dataFolder))
+    , m_http(std::make_shared<const HttpClient>())
+{
+    m_site = QUrl(m_siteBase).host();
+    if (m_site.isEmpty())
+        m_site = m_siteBase;
+}
+
+QFuture<CatalogResult> CatalogClient::GetAsync(std::stop_token stop) const
+{
+    // The copy shares the HTTP client and keeps it alive for the fetch.
+    return QtConcurrent::run([client = *this, stop] { return client.Get(stop); });
+}
+
+CatalogResult CatalogClient::Get(std::stop_token stop) const
+{
+    if (const std::optional<QString> path = LocalOverride())
+        return FromOverride(*path, stop);
+    return FromSite(stop);
+}
+
+std::optional<QString> CatalogClient::LocalOverride()
+{
+    if (!qEnvironmentVariableIsSet("QUENMARK_CATALOG"))
+        return std::nullopt;
+    const QString value = qEnvironmentVariable("QUENMARK_CATALOG");
+    if (TextFiles::IsBlank(value))
+        return std::nullopt;
+    if (value.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(value, QUrl::StrictMode);
+        if (url.isValid() && !url.isRelative()) {
+            const QString local = url.toLocalFile(); // percent-escapes decoded
+            if (!local.isEmpty())
+                return local;
+        }
+    }
+    return value;
+}
+
+CatalogResult CatalogClient::FromOverride(const QString& path, std::stop_token stop) const
+{
+    // The site and the cached copy are left alone: the file is all there is.
+    try {
+        if (stop.stop_requested())
+            throw OperationCanceled();
+        QString error;
+        const std::optional<QByteArray> text = TextFiles::ReadUtf8(path, &error);
+        if (!text)
+            return Failure(path + QStringLiteral(": ") + error);
+        if (stop.stop_requested())
+            throw OperationCanceled();
+        std::optional<Catalog> catalog = Parse(*text);
+        if (!catalog)
+            return Failure(path + QStringLiteral(" is not valid catalog JSON"));
+        return Fresh(std::move(*catalog));
+    } catch (const OperationCanceled&) {
+        return Failure(path + QStringLiteral(": The operation was canceled."));
+    } catch (const std::exception& e) {
+        return Failure(path + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+CatalogResult CatalogClient::FromSite(std::stop_token stop) const
+{
+    try {
+        HttpRequest request;
+        request.Url = CatalogUrl();
+        request.Timeout = m_timeout;
+        request.MaxBodyBytes = MaxCatalogBytes;
+        const HttpResponse response = m_http->Get(request, stop);
+        if (!response.Ok())
+            return FallBackToCache(Describe(response.Error));
+
+        const QByteArray text = DecodeBody(response.Body, response.Charset);
+        std::optional<Catalog> catalog = Parse(text);
+        if (!catalog)
+            return FallBackToCache(QStringLiteral("catalog.json could not be parsed")); // cache untouched
+        TryWriteCache(text);
+        return Fresh(std::move(*catalog));
+    } catch (const OperationCanceled&) {
+        throw;
+    } catch (const std::exception&) {
+        // An unexpected failure while asking the site or reading its answer.
+        if (stop.stop_requested())
+            throw OperationCanceled();
+        return FallBackToCache(Describe(HttpError::Other));
+    }
+}
+
+CatalogResult CatalogClient::FallBackToCache(const QString& reason) const
+{
+    CatalogResult none = Failure(reason);
+    try {
+        QFile file(CacheFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return none;
+        // Taken from the open file, so the time belongs to the bytes read even when another fetch
+        // replaces the file meanwhile.
+        const QDateTime written = file.fileTime(QFileDevice::FileModificationTime);
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || !written.isValid())
+            return none;
+        std::optional<Catalog> catalog = Parse(TextFiles::ToUtf8(bytes));
+        if (!catalog)
+            return none;
+        return CatalogResult{std::make_shared<const Catalog>(std::move(*catalog)), true, written.toUTC(), reason};
+    } catch (const std::exception&) {
+        return none;
+    }
+}
+
+QFuture<CatalogResult> CatalogClient::FallBackToCacheAsync(const QString& reason) const
+{
+    return QtFuture::makeReadyFuture(FallBackToCache(reason));
+}
+
+std::optional<Catalog> CatalogClient::Parse(QByteArrayView utf8)
+{
+    return CatalogJsonContext::ReadCatalog(std::string_view(utf8.data(), size_t(utf8.size())));
+}
+
+void CatalogClient::TryWriteCache(QByteArrayView utf8) const
+{
+    // Written to a temporary file beside the cache and renamed over it, so that a write cut short
+    // (full disk, a crash) never destroys the last good copy.
+    try {
+        if (!QDir().mkpath(m_dataFolder))
+            return;
+        QSaveFile file(CacheFile());
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        if (file.write(utf8.data(), utf8.size()) != utf8.size()) {
+            file.cancelWriting();
+            return;
+        }
+        file.commit(); // a failed commit leaves the old copy in place
+    } catch (const std::exception&) {
+        // The fetch's result does not depend on the cache.
+    }
+}
+
+QString CatalogClient::Describe(HttpError failure) const
+{
+    switch (failure) {
+    case HttpError::NameResolution:
+    case HttpError::NoConnection:
+    case HttpError::Tls:
+    case HttpError::HttpStatus:
+        return QStringLiteral("No connection to %1").arg(m_site);
+    case HttpError::Timeout:
+        return QStringLiteral("%1 took too long to answer").arg(m_site);
+    case HttpError::None:
+    case HttpError::TooLarge:
+    case HttpError::Other:
+        break;
+    }
+    return QStringLiteral("Could not reach %1").arg(m_site);
+}
+
+} // namespace Quenmark
