@@ -2,11 +2,11 @@
 
 #include "Services/Catalog/CatalogJsonContext.h"
 #include "Services/Common/OperationCanceled.h"
+#include "Services/Common/Blank.h"
 #include "Services/Common/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -45,14 +45,11 @@ QByteArray DecodeBody(const QByteArray& body, const QString& charset)
 } // namespace
 
 CatalogClient::CatalogClient(QString siteBase, std::chrono::milliseconds timeout, QString dataFolder)
-    : m_siteBase(std::move(siteBase))
+    : m_site(std::move(siteBase))
     , m_timeout(timeout)
     , m_dataFolder(std::move(dataFolder))
     , m_http(std::make_shared<const HttpClient>())
 {
-    m_site = QUrl(m_siteBase).host();
-    if (m_site.isEmpty())
-        m_site = m_siteBase;
 }
 
 QFuture<CatalogResult> CatalogClient::GetAsync(std::stop_token stop) const
@@ -73,7 +70,7 @@ std::optional<QString> CatalogClient::LocalOverride()
     if (!qEnvironmentVariableIsSet("QUENMARK_CATALOG"))
         return std::nullopt;
     const QString value = qEnvironmentVariable("QUENMARK_CATALOG");
-    if (TextFiles::IsBlank(value))
+    if (Blank::IsBlank(value))
         return std::nullopt;
     if (value.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QUrl url(value, QUrl::StrictMode);
@@ -170,21 +167,13 @@ std::optional<Catalog> CatalogClient::Parse(QByteArrayView utf8)
 
 void CatalogClient::TryWriteCache(QByteArrayView utf8) const
 {
-    // Written to a temporary file beside the cache and renamed over it, so that a write cut short
-    // (full disk, a crash) never destroys the last good copy.
+    // Replaced atomically, so that a write cut short (full disk, a crash) never destroys the last
+    // good copy. The fetch's result does not depend on the cache.
     try {
         if (!QDir().mkpath(m_dataFolder))
             return;
-        QSaveFile file(CacheFile());
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        if (file.write(utf8.data(), utf8.size()) != utf8.size()) {
-            file.cancelWriting();
-            return;
-        }
-        file.commit(); // a failed commit leaves the old copy in place
+        TextFiles::WriteAtomically(CacheFile(), utf8);
     } catch (const std::exception&) {
-        // The fetch's result does not depend on the cache.
     }
 }
 
@@ -195,15 +184,15 @@ QString CatalogClient::Describe(HttpError failure) const
     case HttpError::NoConnection:
     case HttpError::Tls:
     case HttpError::HttpStatus:
-        return QStringLiteral("No connection to %1").arg(m_site);
+        return QStringLiteral("No connection to %1").arg(m_site.Host());
     case HttpError::Timeout:
-        return QStringLiteral("%1 took too long to answer").arg(m_site);
+        return QStringLiteral("%1 took too long to answer").arg(m_site.Host());
     case HttpError::None:
     case HttpError::TooLarge:
     case HttpError::Other:
         break;
     }
-    return QStringLiteral("Could not reach %1").arg(m_site);
+    return QStringLiteral("Could not reach %1").arg(m_site.Host());
 }
 
 } // namespace Quenmark

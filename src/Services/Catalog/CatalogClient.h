@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildConfig.h"
+#include "Services/Common/SiteAddress.h"
 #include "Services/Catalog/Catalog.h"
 #include "Services/Catalog/CatalogResult.h"
 #include "Services/Common/DataFolders.h"
@@ -52,7 +53,7 @@ public:
     // The user-facing sentence for a failed request to the site.
     QString Describe(HttpError failure) const;
 
-    QString CatalogUrl() const { return m_siteBase + QStringLiteral("catalog.json"); }
+    QString CatalogUrl() const { return m_site.CatalogUrl(); }
     QString CacheFile() const { return DataFolders::CatalogCacheFile(m_dataFolder); }
 
     // A larger catalog body counts as a failed request.
@@ -62,8 +63,7 @@ private:
     CatalogResult FromOverride(const QString& path, std::stop_token stop) const;
     CatalogResult FromSite(std::stop_token stop) const;
 
-    QString m_siteBase;
-    QString m_site; // host name of the site base, for messages
+    SiteAddress m_site;
     std::chrono::milliseconds m_timeout;
     QString m_dataFolder;
     std::shared_ptr<const HttpClient> m_http;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -15,23 +16,10 @@ QByteArray ToUtf8(QByteArray bytes);
 // failure's message.
 std::optional<QByteArray> ReadUtf8(const QString& path, QString* error = nullptr);
 
-// True for a missing, empty or white-space-only text (Unicode white space).
-inline bool IsBlank(const std::optional<QString>& text)
-{
-    if (!text)
-        return true;
-    for (QChar c : *text)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
-
-// The text with white space removed from both ends, or nothing when it is blank.
-inline std::optional<QString> TrimmedOrAbsent(const std::optional<QString>& text)
-{
-    if (IsBlank(text))
-        return std::nullopt;
-    return text->trimmed();
-}
+// Replaces the file at `path` with `bytes` so that a reader sees either the old or the new
+// content, never a mix: a temporary file in the same folder, written, flushed and checked, then
+// renamed over the name. A symbolic link at `path` is itself replaced, never what it points to.
+// False (and the old file untouched) on any failure; the message goes to `error` when asked.
+bool WriteAtomically(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 } // namespace Quenmark::TextFiles

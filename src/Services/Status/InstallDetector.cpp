@@ -1,6 +1,8 @@
 #include "Services/Status/InstallDetector.h"
 
 #include "Services/Common/JsonTree.h"
+#include "Services/Common/Blank.h"
+#include "Services/Common/SafeFileName.h"
 #include "Services/Common/TextFiles.h"
 
 #include "Platform/KnownFolders.h"
@@ -41,19 +43,6 @@ std::optional<QString> ToQString(const std::optional<std::u16string>& text)
     return QString::fromUtf16(text->data(), static_cast<qsizetype>(text->size()));
 }
 
-// The bundle name comes from the downloaded catalog and is joined into a path: only a single
-// plain folder name may be used, so that the detector never reads a file outside the VST3 folder.
-bool IsPlainFolderName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (QChar c : name) {
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
-}
-
 // The common program files folder as a local path; empty when there is none.
 QString CommonFilesRoot()
 {
@@ -77,7 +66,7 @@ InstallDetector::InstallDetector(std::shared_ptr<Platform::Registry> registry)
 
 DetectedInstall InstallDetector::Detect(const Product& product) const
 {
-    if (!product.Install || !product.Install->Win || TextFiles::IsBlank(product.Install->Win->AppId))
+    if (!product.Install || !product.Install->Win || Blank::IsBlank(product.Install->Win->AppId))
         return {};
     const InstallTarget& target = *product.Install->Win;
 
@@ -113,7 +102,7 @@ DetectedInstall InstallDetector::Detect(const Product& product) const
 
 AddOnInstall InstallDetector::DetectAddOn(const AddOnDef& addOn) const
 {
-    if (!addOn.Win || TextFiles::IsBlank(addOn.Win->AppId))
+    if (!addOn.Win || Blank::IsBlank(addOn.Win->AppId))
         return {};
     const UninstallEntry entry = ReadUninstallKey(addOn.Win->AppId);
     return {entry.Version, entry.UninstallCommand};
@@ -130,15 +119,15 @@ UninstallEntry InstallDetector::ReadUninstallKey(const QString& appId) const
             const std::unique_ptr<Platform::RegistryKey> key = root ? root->OpenSubKey(path) : nullptr;
             if (!key)
                 continue;
-            const auto version = TextFiles::TrimmedOrAbsent(ToQString(key->ReadString(DisplayVersionValue)));
+            const auto version = Blank::TrimmedOrAbsent(ToQString(key->ReadString(DisplayVersionValue)));
             const auto installLocation = ToQString(key->ReadString(InstallLocationValue));
             const auto uninstall = ToQString(key->ReadString(UninstallStringValue));
             // An empty key (left behind by an uninstaller) does not count; one with values but no
             // usable version is the entry, and ends the search.
             if (!version && key->ValueCount() == 0)
                 continue;
-            return {version, TextFiles::IsBlank(installLocation) ? std::nullopt : installLocation,
-                    TextFiles::TrimmedOrAbsent(uninstall)};
+            return {version, Blank::IsBlank(installLocation) ? std::nullopt : installLocation,
+                    Blank::TrimmedOrAbsent(uninstall)};
         } catch (...) {
             continue;
         }
@@ -149,7 +138,9 @@ UninstallEntry InstallDetector::ReadUninstallKey(const QString& appId) const
 std::optional<QString> InstallDetector::ReadBundleVersion(const QString& bundle) const
 {
     try {
-        if (!IsPlainFolderName(bundle))
+        // The bundle name comes from the downloaded catalog and is joined into a path: only one
+        // plain folder name, so that the detector never reads a file outside the VST3 folder.
+        if (!SafeFileName::IsPlain(bundle))
             return std::nullopt;
         const QString root = CommonFilesRoot();
         if (root.isEmpty())
@@ -172,7 +163,7 @@ std::optional<QString> InstallDetector::ReadBundleVersion(const QString& bundle)
         }
         if (!version || version->Type() != JsonType::String)
             return std::nullopt;
-        return TextFiles::TrimmedOrAbsent(version->AsString());
+        return Blank::TrimmedOrAbsent(version->AsString());
     } catch (...) {
         return std::nullopt;
     }

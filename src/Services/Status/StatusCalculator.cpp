@@ -153,7 +153,7 @@ QString InstalledDisplay(const DetectedInstall& detected, const QString& install
 } // namespace
 
 StatusCalculator::StatusCalculator(QString siteBase)
-    : m_siteBase(std::move(siteBase))
+    : m_site(std::move(siteBase))
 {
 }
 
@@ -183,7 +183,7 @@ std::optional<QString> StatusCalculator::InstallKind(const Product& product, con
 
 QString StatusCalculator::PageUrl(const Product& product, bool withBeacon) const
 {
-    QString url = m_siteBase + product.Page;
+    QString url = m_site.PageUrl(product.Page);
     if (withBeacon && !product.Beacon.isEmpty())
         url += u'#' + product.Beacon;
     return url;

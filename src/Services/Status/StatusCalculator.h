@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildConfig.h"
+#include "Services/Common/SiteAddress.h"
 #include "Services/Catalog/Catalog.h"
 #include "Services/Status/DetectedInstall.h"
 #include "Services/Status/ProductStatus.h"
@@ -71,7 +72,7 @@ public:
 private:
     QString PageUrl(const Product& product, bool withBeacon) const;
 
-    QString m_siteBase;
+    SiteAddress m_site;
 };
 
 } // namespace Quenmark
