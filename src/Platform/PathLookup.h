@@ -3,7 +3,10 @@
 // Finding a file below one of the Windows machine's folders by the names a Windows program uses.
 // Qt-free.
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Quenmark::Platform {
 
@@ -15,5 +18,8 @@ namespace Quenmark::Platform {
 // names, which covers ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic); a name that exists as
 // written is taken first, and of several that differ only in case the first in byte order.
 std::string FindIgnoringCase(const std::string& base, const std::string& relative);
+
+// The names of a '/'-separated relative path; nothing when one of them is empty, "." or "..".
+std::optional<std::vector<std::string_view>> PlainNames(std::string_view relative);
 
 } // namespace Quenmark::Platform

@@ -45,25 +45,20 @@ std::optional<std::string> FindEntry(const std::string& folder, std::string_view
 
 std::string FindIgnoringCase(const std::string& base, const std::string& relative)
 {
+    const auto names = PlainNames(relative);
+    if (!names)
+        return {};
     std::string path = base;
-    std::size_t begin = 0;
-    while (begin <= relative.size()) {
-        std::size_t end = relative.find('/', begin);
-        if (end == std::string::npos)
-            end = relative.size();
-        const std::string_view name = std::string_view(relative).substr(begin, end - begin);
-        if (name.empty() || name == "." || name == "..")
-            return {};
+    for (const std::string_view name : *names) {
         const std::string exact = path + '/' + std::string(name);
         if (Exists(exact)) {
             path = exact;
-        } else {
-            const std::optional<std::string> entry = FindEntry(path, name);
-            if (!entry)
-                return {};
-            path += '/' + *entry;
+            continue;
         }
-        begin = end + 1;
+        const std::optional<std::string> entry = FindEntry(path, name);
+        if (!entry)
+            return {};
+        path += '/' + *entry;
     }
     return path;
 }

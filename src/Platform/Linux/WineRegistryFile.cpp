@@ -56,8 +56,9 @@ std::optional<unsigned> ReadTypeNumber(std::string_view line, std::size_t& pos)
 constexpr unsigned RegSz = 1;
 constexpr unsigned RegExpandSz = 2;
 
-// Calls step(name) for each name of a key path, "" naming none: "A\\B" is A then B. Stops, returning
-// false, when step does.
+// Calls step(name) for each name of a key path: "A\\B" is A then B, "" names no key below the
+// root, and an empty name between two separators is kept as one (Wine never writes such a path; a
+// lookup through the registry never asks for one). Stops, returning false, when step does.
 template <typename Step>
 bool ForEachName(std::u16string_view path, Step step)
 {
