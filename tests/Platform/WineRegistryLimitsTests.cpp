@@ -176,8 +176,6 @@ template <typename Body>
 
 TEST(WineRegistryLimitsTests, DeepKeyPathsTakeMemoryInProportionToTheFile)
 {
-    if (AddressSanitizer)
-        GTEST_SKIP() << "the address-space limit that measures memory here does not work with AddressSanitizer";
     // One header of 100,000 nested names: 300 KB of text. Stored as whole paths, the keys that lead
     // to it would take some 10 GB; as a tree, a few megabytes.
     constexpr int Depth = 100000;
@@ -197,6 +195,11 @@ TEST(WineRegistryLimitsTests, DeepKeyPathsTakeMemoryInProportionToTheFile)
         return key && file.ReadString(*key, u"displayversion") == u"1.0" && file.FindKey(middle)
                && !file.FindKey(deepest + u"\\A") && file.KeyCount() == Depth + 1;
     };
+    if (AddressSanitizer) {
+        // Its shadow memory defeats the address-space limit: check what is found, not the memory.
+        EXPECT_TRUE(parse());
+        return;
+    }
     EXPECT_EXIT(RunWithinHeadroom(64u << 20, parse), ::testing::ExitedWithCode(0), "");
 }
 
