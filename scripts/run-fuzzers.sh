@@ -41,6 +41,10 @@ seeds_for() {
     *Catalog*|*Json*|*Settings*|*ModuleInfo*) find tests/Fixtures -type f -name '*.json' -size -64k ;;
     *Registry*|*Reg*) find tests/Fixtures -type f -name '*.reg' -size -64k ;;
   esac
+  # Inputs made for a target's own hard cases live beside it, in fuzz/seeds/<Target>/.
+  if [ -d "fuzz/seeds/$target" ]; then
+    find "fuzz/seeds/$target" -type f
+  fi
 }
 
 mkdir -p "$out"

@@ -4,8 +4,9 @@
 #include "Services/Status/InstallDetector.h"
 #include "Services/Status/StatusCalculator.h"
 
-
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -18,7 +19,26 @@ const QString OperatingSystemMac = QStringLiteral("mac");
 // Left-aligned in the given width; a longer value is printed whole, never cut.
 QString Pad(const QString& value, qsizetype width) { return value.leftJustified(width, QLatin1Char(' '), false); }
 
-void WriteLine(const StatusReport::Sink& sink, const QString& line) { sink((line + QLatin1Char('\n')).toUtf8()); }
+// Text from the catalog and the registry goes to a terminal, which would obey control characters
+// in it: an ESC sequence could clear the screen or set the window title, a CR or LF forge a line.
+// Each C0 and C1 control character (and DEL) is shown as U+FFFD instead, one character for one,
+// so that columns stay aligned. The replacement character is what a terminal shows for any byte it
+// cannot show, and unlike "?" it never stands for itself in a product's name.
+QString Printable(QString text)
+{
+    for (QChar& c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
+// One line of the report; the line feed that ends it is the only control character written.
+void WriteLine(const StatusReport::Sink& sink, const QString& line)
+{
+    sink((Printable(line) + QLatin1Char('\n')).toUtf8());
+}
 
 QString FormatUtc(const std::optional<QDateTime>& time)
 {
@@ -51,12 +71,16 @@ std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, 
         return 1;
     }
 
+    // Each note is followed by an empty line.
     if (result.Error) {
         WriteLine(out, QStringLiteral("(offline \u2014 last check ") + FormatUtc(result.RefreshedUtc)
-                      + QStringLiteral("): ") + *result.Error + QLatin1Char('\n'));
+                      + QStringLiteral("): ") + *result.Error);
+        WriteLine(out, {});
     }
-    if (simulateMac)
-        WriteLine(out, QStringLiteral("(--sim-mac: reporting as macOS, detection skipped)\n"));
+    if (simulateMac) {
+        WriteLine(out, QStringLiteral("(--sim-mac: reporting as macOS, detection skipped)"));
+        WriteLine(out, {});
+    }
 
     // Ordinal order of the ids: by UTF-16 code unit, whatever the locale.
     std::vector<const OrderedMap<Product>::Entry*> entries;
@@ -96,9 +120,17 @@ QFuture<std::int32_t> StatusReport::RunAsync(std::shared_ptr<const CatalogClient
                                              Sink err)
 {
     QFuture<CatalogResult> fetch = client->GetAsync();
-    return fetch.then([client, simulateMac, out = std::move(out), err = std::move(err)](const CatalogResult& result) {
-        return Print(result, simulateMac, out, err);
-    });
+    return fetch
+        .then([client, simulateMac, out, err](const CatalogResult& result) { return Print(result, simulateMac, out, err); })
+        .onFailed([err](const std::exception& failure) {
+            // Nothing the report runs may end the process with an abort: running out of memory
+            // (a reader given a huge input) or another unexpected failure in the fetch or while
+            // printing ends the report with one line on the standard error and exit code 1.
+            const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+            WriteLine(err, QStringLiteral("report: ")
+                               + (outOfMemory ? QStringLiteral("out of memory") : QString::fromLocal8Bit(failure.what())));
+            return std::int32_t{1};
+        });
 }
 
 } // namespace Quenmark

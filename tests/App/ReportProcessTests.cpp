@@ -115,6 +115,58 @@ TEST(ReportProcess, CatalogWithOnlyTheProgramItselfPrintsOnlyTheNotes)
     EXPECT_EQ(mac.Out, QByteArray("(--sim-mac: reporting as macOS, detection skipped)\n\n"));
 }
 
+// Text from the catalog and the registry reaches a terminal: every C0 and C1 control character in
+// it prints as U+FFFD, one for one, so that no sequence clears the screen, sets the window title
+// or forges a line, and the columns stay where they were.
+TEST(ReportProcess, ControlCharactersPrintAsOnePlaceholder)
+{
+    struct Case {
+        const char* json;    // the product's name as the catalog writes it
+        const char* printed; // as the report shows it
+    } const cases[] = {
+        {R"(Clear\u001b[2JScreen)", "Clear\uFFFD[2JScreen"},
+        {R"(\u001b]0;owned\u0007Title)", "\uFFFD]0;owned\uFFFDTitle"},
+        {R"(Forged\r\nZed 9.9 -> 9.9 [up to date])", "Forged\uFFFD\uFFFDZed 9.9 -> 9.9 [up to date]"},
+        {R"(C1\u009b2J\u0085Next\u0090q\u009c)", "C1\uFFFD2J\uFFFDNext\uFFFDq\uFFFD"},
+        {R"(Del\u007fTab\tNul\u0000End)", "Del\uFFFDTab\uFFFDNul\uFFFDEnd"},
+        // The edges: U+001F, U+007F, U+0080 and U+009F are replaced; space, ~ and U+00A0 are not.
+        {R"(Edge\u001f ~\u007f\u0080\u009f\u00a0End)", "Edge\uFFFD ~\uFFFD\uFFFD\uFFFD\u00A0End"},
+    };
+    QByteArray products;
+    QByteArray expected;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        products += QStringLiteral(R"("p%1": { "name": "%2", "latest": { "win": "1.0" } },)").arg(i).arg(QString::fromUtf8(cases[i].json)).toUtf8();
+        // One placeholder for one character: the name's column is as wide as it would be.
+        expected += QString::fromUtf8(cases[i].printed).leftJustified(26).toUtf8()
+                    + " \u2014                      -> 1.0      [not detectable]\n";
+    }
+    // The registry's text too (an installed version with escapes), and a changelog line.
+    products += R"("q": { "name": "Registry", "install": { "win": { "appId": "Ctl", "kind": "app" } },
+                         "latest": { "win": "2.0" },
+                         "releases": [ { "version": "2.0", "date": "2026-01-01\b", "summary": "Bold\u001b[1m\u000bVT",
+                                         "artifacts": [ { "component": "app", "os": "win", "file": "dl/q.exe" } ] } ] })";
+    expected += "Registry                   1.0\uFFFD[31m\uFFFD\uFFFDX            -> 2.0      [update available]\n"
+                "    2.0      2026-01-01\uFFFD  Bold\uFFFD[1m\uFFFDVT\n"
+                "    ! Safe to update \u2014 this won't change how your existing projects sound.\n";
+
+    QTemporaryDir dir;
+    QFile catalog(dir.filePath("catalog.json"));
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
+    catalog.write("{\"products\": {" + products + "}}");
+    catalog.close();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("prefix"));
+    QFile system(dir.filePath("prefix/system.reg"));
+    ASSERT_TRUE(system.open(QIODevice::WriteOnly));
+    system.write("WINE REGISTRY Version 2\n\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Ctl_is1] 1\n"
+                 "\"DisplayVersion\"=\"1.0\\e[31m\\r\\nX\"\n");
+    system.close();
+
+    const RunResult run = RunProgram({QStringLiteral("--report")}, catalog.fileName(), dir.filePath("prefix"));
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.toStdString(), expected.toStdString());
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+}
+
 TEST(CommandLine, SwitchesCountOnlyAsWholeExactArguments)
 {
     struct Case {

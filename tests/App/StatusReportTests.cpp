@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
 
 namespace Quenmark {
 namespace {
@@ -71,6 +73,35 @@ TEST(StatusReport, OfflineNoteCarriesTheCacheTimeInUtc)
     EXPECT_EQ(mac.ExitCode, 0);
     EXPECT_TRUE(mac.Out.startsWith("(offline \u2014 last check 2026-12-01 08:30:05Z): No connection to 127.0.0.1\n\n"
                                    "(--sim-mac: reporting as macOS, detection skipped)\n\n"));
+}
+
+TEST(StatusReport, AFailureWhilePrintingEndsWithOneLineAndExitCodeOne)
+{
+    QTemporaryDir data;
+    QFile cache(data.filePath(QStringLiteral("catalog.json")));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write(R"({"products":{"a":{"name":"A"}}})");
+    cache.close();
+
+    struct Case {
+        const char* what;
+        void (*fail)();
+        QByteArray expected;
+    } const cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "report: out of memory\n"},
+        {"another failure", [] { throw std::runtime_error("the disk went away"); }, "report: the disk went away\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString site = QStringLiteral("http://127.0.0.1:%1/").arg(Testing::ClosedLoopbackPort());
+        QByteArray err;
+        const int code = StatusReport::RunAsync(std::make_shared<const CatalogClient>(site, 5s, data.path()), false,
+                                                [&](QByteArrayView) { c.fail(); },
+                                                [&](QByteArrayView text) { err += text.toByteArray(); })
+                             .result();
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(err, c.expected);
+    }
 }
 
 TEST(StatusReport, NoCatalogAndNoErrorSaysUnavailable)

@@ -3,11 +3,16 @@
 #include "Platform/Linux/UpperCase.h"
 #include "Platform/Linux/WineRegistryText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
-#include <memory>
+#include <new>
 
 namespace Quenmark::Platform {
 
@@ -51,12 +56,94 @@ std::optional<unsigned> ReadTypeNumber(std::string_view line, std::size_t& pos)
 constexpr unsigned RegSz = 1;
 constexpr unsigned RegExpandSz = 2;
 
+// Calls step(name) for each name of a key path: "A\\B" is A then B, "" names no key below the
+// root, and an empty name between two separators is kept as one (Wine never writes such a path; a
+// lookup through the registry never asks for one). Stops, returning false, when step does.
+template <typename Step>
+bool ForEachName(std::u16string_view path, Step step)
+{
+    if (path.empty())
+        return true;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = path.find(u'\\', begin);
+        if (!step(path.substr(begin, end == std::u16string_view::npos ? end : end - begin)))
+            return false;
+        if (end == std::u16string_view::npos)
+            return true;
+        begin = end + 1;
+    }
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// read(), repeated when a signal interrupts it.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size)
+{
+    ssize_t n = 0;
+    do
+        n = ::read(fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// The whole file when it is a regular file of at most maxSize bytes; nothing otherwise. Opening
+// never blocks: without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxSize)
+{
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || static_cast<std::uintmax_t>(info.st_size) > maxSize)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ReadSome(file.Get(), text.data() + got, text.size() - got);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0) {
+            text.resize(got); // it shrank since fstat
+            return text;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    // It may have grown since fstat: read on, still within the cap.
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ReadSome(file.Get(), buffer, sizeof buffer);
+        if (n < 0 || text.size() + static_cast<std::size_t>(n) > maxSize)
+            return std::nullopt;
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 } // namespace
+
+std::size_t WineRegistryFile::ChildNameHash::operator()(const ChildName<std::u16string_view>& child) const noexcept
+{
+    return std::hash<std::u16string_view>{}(child.Name) ^ (std::size_t{child.Parent} * 0x9E3779B97F4A7C15ull);
+}
 
 WineRegistryFile::WineRegistryFile()
 {
     m_keys.emplace_back();
-    m_index.emplace(std::u16string(), 0);
 }
 
 WineRegistryFile WineRegistryFile::Parse(std::string text)
@@ -72,17 +159,15 @@ WineRegistryFile WineRegistryFile::Parse(std::string text)
 
 WineRegistryFile WineRegistryFile::Load(const std::string& path)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!stream)
-        return {};
-    std::string text;
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0)
-        text.append(buffer, got);
-    if (std::ferror(stream.get()))
-        return {};
-    return Parse(std::move(text));
+    try {
+        std::optional<std::string> text = ReadRegularFile(path, MaxFileSize);
+        if (text)
+            return Parse(std::move(*text));
+    } catch (const std::bad_alloc&) {
+        // Too large to hold here: the hive cannot be read, like a file that is refused. What was
+        // allocated is freed by now.
+    }
+    return {};
 }
 
 void WineRegistryFile::IndexText()
@@ -225,22 +310,22 @@ std::size_t WineRegistryFile::ReadValueLine(std::size_t lineBegin, std::size_t l
     return next;
 }
 
-WineRegistryFile::KeyId WineRegistryFile::AddKey(const std::u16string& upperPath)
+WineRegistryFile::KeyId WineRegistryFile::AddKey(std::u16string_view upperPath)
 {
-    if (const auto found = m_index.find(upperPath); found != m_index.end())
-        return found->second;
-    const auto id = static_cast<KeyId>(m_keys.size());
-    m_keys.emplace_back();
-    m_index.emplace(upperPath, id);
-    // The keys that lead to this one exist as well; stop at the first that is already known.
-    for (std::size_t cut = upperPath.rfind(u'\\'); cut != std::u16string::npos && cut > 0;
-         cut = upperPath.rfind(u'\\', cut - 1)) {
-        const auto [it, inserted] = m_index.try_emplace(upperPath.substr(0, cut), static_cast<KeyId>(m_keys.size()));
-        if (!inserted)
-            break;
+    // The keys that lead to this one exist as well, whether or not the file names them.
+    KeyId key = 0;
+    ForEachName(upperPath, [&](std::u16string_view name) {
+        if (const auto found = m_children.find(ChildName<std::u16string_view>{key, name}); found != m_children.end()) {
+            key = found->second;
+            return true;
+        }
+        const auto id = static_cast<KeyId>(m_keys.size());
         m_keys.emplace_back();
-    }
-    return id;
+        m_children.emplace(ChildName<std::u16string>{key, std::u16string(name)}, id);
+        key = id;
+        return true;
+    });
+    return key;
 }
 
 void WineRegistryFile::AddValue(const Value& value)
@@ -264,10 +349,17 @@ void WineRegistryFile::DecodeName(const Value& value, std::u16string& out) const
 std::optional<WineRegistryFile::KeyId> WineRegistryFile::FindKey(std::u16string_view path) const
 {
     const std::u16string upper = UpperCased(path);
-    const auto found = m_index.find(upper);
-    if (found == m_index.end())
+    KeyId key = 0;
+    const bool found = ForEachName(upper, [&](std::u16string_view name) {
+        const auto child = m_children.find(ChildName<std::u16string_view>{key, name});
+        if (child == m_children.end())
+            return false;
+        key = child->second;
+        return true;
+    });
+    if (!found)
         return std::nullopt;
-    return found->second;
+    return key;
 }
 
 std::optional<std::u16string> WineRegistryFile::ReadString(KeyId key, std::u16string_view name) const

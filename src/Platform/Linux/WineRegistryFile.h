@@ -15,11 +15,14 @@
 //   "Data"=hex:00,11,22,...,\   (a long byte list wraps after a backslash)
 //     33,44
 //
-// The file is read in one pass into an index from each key's path (upper-cased, so that lookups
-// ignore case as Windows does) to its values. Values are kept as positions in the file's text and
-// decoded only when read: a refresh reads a handful of values out of tens of thousands.
-// Malformed lines are skipped; a key header that cannot be read drops the lines up to the next one.
+// The file is read in one pass into a tree of keys: each key is indexed by its parent and its own
+// name (upper-cased, so that lookups ignore case as Windows does), never by its whole path, so that
+// memory grows with the file and not with the square of a key's depth (a header of 30,000 nested
+// names is 90 KB of text). Values are kept as positions in the file's text and decoded only when
+// read: a refresh reads a handful of values out of tens of thousands. Malformed lines are skipped;
+// a key header that cannot be read drops the lines up to the next one.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +40,15 @@ public:
     // Indexes the text of a registry file.
     static WineRegistryFile Parse(std::string text);
 
-    // Reads and indexes a registry file; a missing or unreadable file is an empty hive.
+    // Reads and indexes a registry file. A file that cannot be read is an empty hive: one that is
+    // missing or refused, anything but a regular file (a FIFO, a device such as /dev/zero, a
+    // folder; also behind a link), one larger than MaxFileSize, or one too large to index in the
+    // memory there is.
     static WineRegistryFile Load(const std::string& path);
+
+    // Far above the file of any real prefix (a few megabytes, tens in a busy one), far below what
+    // would exhaust memory.
+    static constexpr std::size_t MaxFileSize = std::size_t{256} << 20;
 
     using KeyId = std::uint32_t;
 
@@ -47,7 +57,7 @@ public:
     std::optional<KeyId> FindKey(std::u16string_view path) const;
 
     // A value that is a string: "..." and str(1), str(2) (expandable: %VARIABLES% expanded from
-    // this process's environment), and strings Wine had to store as bytes (hex(1), hex(2)). The
+    // this process's environment, see WineRegistryText::ExpandEnvironment), and strings Wine had to store as bytes (hex(1), hex(2)). The
     // string ends at its first NUL. Nothing for a missing value or one of another kind. An empty
     // name reads the default value (@).
     std::optional<std::u16string> ReadString(KeyId key, std::u16string_view name) const;
@@ -72,16 +82,40 @@ private:
         std::uint32_t Count = 0;
     };
 
+    // A key as its parent knows it. Lookups pass the name as a view, without copying it.
+    template <typename Text>
+    struct ChildName {
+        KeyId Parent;
+        Text Name; // upper-cased
+    };
+    struct ChildNameHash {
+        using is_transparent = void;
+        std::size_t operator()(const ChildName<std::u16string_view>& child) const noexcept;
+        std::size_t operator()(const ChildName<std::u16string>& child) const noexcept
+        {
+            return (*this)(ChildName<std::u16string_view>{child.Parent, child.Name});
+        }
+    };
+    struct ChildNameEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const ChildName<A>& a, const ChildName<B>& b) const noexcept
+        {
+            return a.Parent == b.Parent && std::u16string_view(a.Name) == std::u16string_view(b.Name);
+        }
+    };
+
     void IndexText();
     std::size_t ReadValueLine(std::size_t lineBegin, std::size_t lineEnd, KeyId key);
-    KeyId AddKey(const std::u16string& upperPath);
+    // The key at an upper-cased path, created with every key that leads to it when new.
+    KeyId AddKey(std::u16string_view upperPath);
     void AddValue(const Value& value);
     void DecodeName(const Value& value, std::u16string& out) const;
 
     std::string m_text;
     std::vector<Value> m_values;        // grouped by key after indexing
-    std::vector<KeyValues> m_keys;      // KeyId -> its values
-    std::unordered_map<std::u16string, KeyId> m_index;
+    std::vector<KeyValues> m_keys;      // KeyId -> its values; 0 is the root
+    std::unordered_map<ChildName<std::u16string>, KeyId, ChildNameHash, ChildNameEqual> m_children;
     bool m_valuesScattered = false;     // a key's header appeared twice with other keys between
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Utf16.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Quenmark::Platform::WineRegistryText {
@@ -95,27 +96,37 @@ bool AppendHexUnits(std::string_view raw, std::u16string& out)
 
 std::u16string ExpandEnvironment(std::u16string_view text)
 {
+    // The text with its NUL fits; each step checks before it appends, so that a huge result is
+    // never built.
+    constexpr std::size_t MaxLength = MaxExpandedUnits - 1;
     std::u16string out;
-    out.reserve(text.size());
+    out.reserve(std::min(text.size(), MaxLength));
+    const auto append = [&out](std::u16string_view piece) {
+        if (piece.size() > MaxLength - out.size())
+            return false;
+        out.append(piece);
+        return true;
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t open = text.find(u'%', i);
         if (open == std::u16string_view::npos) {
-            out.append(text.substr(i));
+            if (!append(text.substr(i)))
+                return std::u16string(text);
             break;
         }
-        out.append(text.substr(i, open - i));
         const std::size_t close = text.find(u'%', open + 1);
         if (close == std::u16string_view::npos) {
-            out.append(text.substr(open));
+            if (!append(text.substr(i)))
+                return std::u16string(text);
             break;
         }
         const std::u16string_view name = text.substr(open + 1, close - open - 1);
         const char* value = name.empty() ? nullptr : std::getenv(ToUtf8(name).c_str());
-        if (value)
-            AppendUtf16(value, out);
-        else
-            out.append(text.substr(open, close - open + 1));
+        const bool fits = append(text.substr(i, open - i))
+                          && (value ? append(ToUtf16(value)) : append(text.substr(open, close - open + 1)));
+        if (!fits)
+            return std::u16string(text);
         i = close + 1;
     }
     return out;

@@ -3,6 +3,7 @@
 // The text forms inside Wine's registry files: escaped strings, values stored as hex bytes, and
 // the expansion of %VARIABLES% in expandable strings.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,14 @@ void AppendUnescaped(std::string_view raw, std::u16string& out);
 bool AppendHexUnits(std::string_view raw, std::u16string& out);
 
 // Replaces %NAME% with the value of this process's environment variable NAME, as
-// ExpandEnvironmentStringsW does: a name that is not set, and a lone %, stay as they are.
+// ExpandEnvironmentStringsW does: a name that is not set, and a lone %, stay as they are. Like it,
+// the result (with its terminating NUL) must fit in MaxExpandedUnits; a longer one fails there,
+// and the value is then read as stored, unexpanded, as the Windows build reads it. This also keeps
+// a short value such as "%X%%X%%X%..." from growing without bound.
 std::u16string ExpandEnvironment(std::u16string_view text);
+
+// The largest buffer ExpandEnvironmentStringsW fills, in UTF-16 code units (UNICODE_STRING_MAX_CHARS).
+constexpr std::size_t MaxExpandedUnits = 32767;
 
 // The value of one hexadecimal digit, or -1 for any other character.
 inline int HexDigitValue(char c)

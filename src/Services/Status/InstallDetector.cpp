@@ -6,6 +6,7 @@
 #include "Services/Common/TextFiles.h"
 
 #include "Platform/KnownFolders.h"
+#include "Platform/PathLookup.h"
 
 #include <QFileInfo>
 
@@ -148,7 +149,9 @@ std::optional<QString> InstallDetector::ReadBundleVersion(const QString& bundle)
         const QString root = CommonFilesRoot();
         if (root.isEmpty())
             return std::nullopt;
-        const QString path = root + QStringLiteral("/VST3/") + bundle + QStringLiteral("/Contents/Resources/moduleinfo.json");
+        // Windows, and Wine inside its prefix, find "zedverb.vst3" for "ZedVerb.vst3".
+        const QString path = QString::fromStdString(Platform::FindIgnoringCase(
+            root.toStdString(), (QStringLiteral("VST3/") + bundle + QStringLiteral("/Contents/Resources/moduleinfo.json")).toStdString()));
         if (!QFileInfo(path).isFile())
             return std::nullopt;
         const auto utf8 = TextFiles::ReadUtf8(path, MaxModuleInfoBytes);

@@ -7,6 +7,7 @@
 #include "Platform/Registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,35 @@ TEST_F(InstallDetectorTests, BundleNamesMustBeOneFolderName)
         SCOPED_TRACE(c.bundle);
         EXPECT_EQ(detector.ReadBundleVersion(QString::fromUtf8(c.bundle)), c.expected);
     }
+}
+
+TEST_F(InstallDetectorTests, BundleFoldersMatchWithoutLetterCase)
+{
+    // As Windows and Wine find them: the folder written in other letters, and the names inside it.
+    const QString inside = m_prefix.path() + QStringLiteral("/drive_c/Program Files/Common Files/VST3/zedverb.vst3/contents/resources");
+    ASSERT_TRUE(QDir().mkpath(inside));
+    QFile file(inside + QStringLiteral("/MODULEINFO.JSON"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"Version": "3.0.0"})");
+    file.close();
+
+    struct Case {
+        const char* bundle;
+        std::optional<QString> expected;
+    } const cases[] = {
+        {"ZedVerb.vst3", "3.0.0"},
+        {"zedverb.vst3", "3.0.0"},
+        {"portable.VST3", "2.0.1"},
+        {"PORTABLE.vst3", "2.0.1"},
+        {"Portable.vst", None},
+    };
+    const InstallDetector detector;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        EXPECT_EQ(detector.ReadBundleVersion(QString::fromUtf8(c.bundle)), c.expected);
+    }
+    EXPECT_EQ(detector.Detect(WindowsProduct("ZedVerb", Vst3, "ZedVerb.vst3")),
+              Expected(InstallState::InstalledUnregistered, None, "3.0.0"));
 }
 
 TEST_F(InstallDetectorTests, MissingPrefixFindsNothing)
