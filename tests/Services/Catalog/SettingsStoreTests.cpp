@@ -3,6 +3,7 @@
 
 #include "Services/Catalog/AppSettingsJson.h"
 #include "Services/Catalog/SettingsStore.h"
+#include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,19 +42,8 @@ protected:
     QString File() const { return DataFolder() + QStringLiteral("/settings.json"); }
     SettingsStore Store() const { return SettingsStore(DataFolder()); }
 
-    void WriteFile(const QByteArray& bytes) const
-    {
-        QDir().mkpath(DataFolder());
-        QFile file(File());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QByteArray ReadFile() const
-    {
-        QFile file(File());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    void WriteFile(const QByteArray& bytes) const { Testing::WriteFile(File(), bytes); }
+    QByteArray ReadFile() const { return Testing::ReadFile(File()); }
 
     QTemporaryDir m_temp;
 };

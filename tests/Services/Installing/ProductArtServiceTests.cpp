@@ -2,6 +2,7 @@
 
 #include "Services/Installing/ProductArtService.h"
 #include "Support/LoopbackServer.h"
+#include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <atomic>
 #include <stop_token>
@@ -29,20 +29,6 @@ CannedResponse Picture(std::string body, int status = 200)
     canned.ContentType = "image/png";
     canned.Body = std::move(body);
     return canned;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-template <typename T>
-bool Finishes(const QFuture<T>& future)
-{
-    for (int i = 0; i < 3000 && !future.isFinished(); ++i)
-        QThread::msleep(10);
-    return future.isFinished();
 }
 
 class ProductArtServiceTest : public ::testing::Test {
