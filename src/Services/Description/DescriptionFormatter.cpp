@@ -2,6 +2,7 @@
 
 #include "Services/Common/Blank.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -28,8 +29,10 @@ bool IsWordCharacter(QChar c)
 }
 
 // The names worth looking for: not blank, each once (first occurrence kept), longest first, names
-// of equal length in the order they came.
-QList<QString> Candidates(const QList<QString>& names)
+// of equal length in the order they came. Grouped by their first code unit, each group in that
+// order, so that a position is only compared with the names that can start there; the first name
+// of the group that matches is the first of all the candidates that matches.
+QHash<char16_t, QList<QString>> CandidatesByFirstUnit(const QList<QString>& names)
 {
     QList<QString> candidates;
     QSet<QString> seen;
@@ -41,7 +44,10 @@ QList<QString> Candidates(const QList<QString>& names)
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    return candidates;
+    QHash<char16_t, QList<QString>> groups;
+    for (const QString& name : std::as_const(candidates))
+        groups[name.front().unicode()].append(name);
+    return groups;
 }
 
 } // namespace
@@ -52,15 +58,25 @@ QList<DescriptionPart> DescriptionFormatter::Format(const std::optional<QString>
     if (!text || text->isEmpty())
         return parts;
     const QString& description = *text;
-    const QList<QString> candidates = Candidates(names);
+    const QHash<char16_t, QList<QString>> candidates = CandidatesByFirstUnit(names);
 
     qsizetype start = 0; // of the plain text not yet emitted
     qsizetype position = 0;
     while (position < description.size()) {
-        const auto match = std::find_if(candidates.cbegin(), candidates.cend(), [&](const QString& name) {
-            return IsWholeMatchAt(description, position, name);
-        });
-        if (match == candidates.cend()) {
+        // Inside a word nothing can match; elsewhere only names that begin with this code unit.
+        const auto group = position > 0 && IsWordCharacter(description[position - 1])
+                               ? candidates.cend()
+                               : candidates.constFind(description[position].unicode());
+        const QString* match = nullptr;
+        if (group != candidates.cend()) {
+            for (const QString& name : *group) {
+                if (IsWholeMatchAt(description, position, name)) {
+                    match = &name;
+                    break;
+                }
+            }
+        }
+        if (!match) {
             ++position;
             continue;
         }
