@@ -2,11 +2,11 @@
 
 #include "Services/Catalog/CatalogJsonContext.h"
 #include "Services/Common/OperationCanceled.h"
+#include "Services/Common/Ascii.h"
 #include "Services/Common/Blank.h"
 #include "Services/Common/TextFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,6 +36,13 @@ CatalogResult Fresh(Catalog catalog)
 QByteArray DecodeBody(const QByteArray& body, const QString& charset)
 {
     QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
+    // "UTF-16" and "UTF-32" without a byte-order mark mean big-endian (RFC 2781); the decoder would
+    // take the machine's order.
+    const bool hasBom = body.startsWith("\xFE\xFF") || body.startsWith("\xFF\xFE");
+    if (!hasBom && Ascii::EqualsIgnoreCase(QStringView(charset), u"utf-16"))
+        decoder = QStringDecoder(QStringDecoder::Utf16BE);
+    else if (!hasBom && Ascii::EqualsIgnoreCase(QStringView(charset), u"utf-32"))
+        decoder = QStringDecoder(QStringDecoder::Utf32BE);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(body); // drops a leading byte-order mark
@@ -72,10 +79,14 @@ std::optional<QString> CatalogClient::LocalOverride()
     const QString value = qEnvironmentVariable("QUENMARK_CATALOG");
     if (Blank::IsBlank(value))
         return std::nullopt;
-    if (value.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(value, QUrl::StrictMode);
+    if (Ascii::StartsWithIgnoreCase(value, u"file:")) {
+        QUrl url(value, QUrl::StrictMode);
         if (url.isValid() && !url.isRelative()) {
+            // "localhost" names this computer, not a share.
+            if (Ascii::EqualsIgnoreCase(QStringView(url.host()), u"localhost"))
+                url.setHost(QString());
             const QString local = url.toLocalFile(); // percent-escapes decoded
+            // A decoded NUL would cut the path short and name another file: no file has that name.
             if (!local.isEmpty())
                 return local;
         }
@@ -90,7 +101,7 @@ CatalogResult CatalogClient::FromOverride(const QString& path, std::stop_token s
         if (stop.stop_requested())
             throw OperationCanceled();
         QString error;
-        const std::optional<QByteArray> text = TextFiles::ReadUtf8(path, &error);
+        const std::optional<QByteArray> text = TextFiles::ReadUtf8(path, MaxCatalogBytes, &error);
         if (!text)
             return Failure(path + QStringLiteral(": ") + error);
         if (stop.stop_requested())
@@ -137,19 +148,15 @@ CatalogResult CatalogClient::FallBackToCache(const QString& reason) const
 {
     CatalogResult none = Failure(reason);
     try {
-        QFile file(CacheFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return none;
-        // Taken from the open file, so the time belongs to the bytes read even when another fetch
+        // The time comes from the open file, so it belongs to the bytes read even when another fetch
         // replaces the file meanwhile.
-        const QDateTime written = file.fileTime(QFileDevice::FileModificationTime);
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || !written.isValid())
+        std::optional<TextFiles::FileContent> content = TextFiles::ReadBytes(CacheFile(), MaxCatalogBytes);
+        if (!content)
             return none;
-        std::optional<Catalog> catalog = Parse(TextFiles::ToUtf8(bytes));
+        std::optional<Catalog> catalog = Parse(TextFiles::ToUtf8(std::move(content->Bytes)));
         if (!catalog)
             return none;
-        return CatalogResult{std::make_shared<const Catalog>(std::move(*catalog)), true, written.toUTC(), reason};
+        return CatalogResult{std::make_shared<const Catalog>(std::move(*catalog)), true, content->LastWriteUtc, reason};
     } catch (const std::exception&) {
         return none;
     }

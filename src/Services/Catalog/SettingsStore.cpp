@@ -21,8 +21,9 @@ AppSettings SettingsStore::Load() const
     try {
         if (!QFileInfo::exists(m_file))
             return AppSettings();
-        // UTF-8 unless a byte-order mark says otherwise; the mark itself is dropped.
-        const std::optional<QByteArray> text = TextFiles::ReadUtf8(m_file);
+        // UTF-8 unless a byte-order mark says otherwise; the mark itself is dropped. Only a regular
+        // file is read: a FIFO or a device in its place gives the defaults instead of a hang.
+        const std::optional<QByteArray> text = TextFiles::ReadUtf8(m_file, MaxSettingsBytes);
         if (!text)
             return AppSettings();
         return AppSettingsJson::Read(std::string_view(text->constData(), std::size_t(text->size())))

@@ -23,6 +23,9 @@ public:
 
     const QString& FilePath() const { return m_file; }
 
+    // A larger file loads as the defaults. Generous: the known ids of a catalog at its own cap fit.
+    static constexpr qint64 MaxSettingsBytes = qint64(32) * 1024 * 1024;
+
 private:
     QString m_folder;
     QString m_file;

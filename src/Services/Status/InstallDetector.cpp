@@ -16,6 +16,9 @@ namespace Quenmark {
 
 namespace {
 
+// A real moduleinfo.json is a few kilobytes; anything past this is not one.
+constexpr qint64 MaxModuleInfoBytes = qint64(1) * 1024 * 1024;
+
 // Uninstall entry values (all REG_SZ or REG_EXPAND_SZ; values of other kinds count as absent).
 constexpr std::u16string_view DisplayVersionValue = u"DisplayVersion";
 constexpr std::u16string_view InstallLocationValue = u"InstallLocation";
@@ -148,7 +151,7 @@ std::optional<QString> InstallDetector::ReadBundleVersion(const QString& bundle)
         const QString path = root + QStringLiteral("/VST3/") + bundle + QStringLiteral("/Contents/Resources/moduleinfo.json");
         if (!QFileInfo(path).isFile())
             return std::nullopt;
-        const auto utf8 = TextFiles::ReadUtf8(path);
+        const auto utf8 = TextFiles::ReadUtf8(path, MaxModuleInfoBytes);
         if (!utf8)
             return std::nullopt;
         const auto tree = JsonTree::Parse(std::string_view(utf8->constData(), static_cast<std::size_t>(utf8->size())),

@@ -6,6 +6,7 @@
 #include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -155,6 +156,13 @@ TEST_F(SettingsStoreTest, AFolderInTheFilesPlaceGivesTheDefaults)
 {
     // Cannot be read as a file, whoever runs the test.
     QDir().mkpath(File());
+    EXPECT_EQ(Store().Load(), AppSettings());
+}
+
+TEST_F(SettingsStoreTest, AFifoInTheFilesPlaceGivesTheDefaultsWithoutWaiting)
+{
+    QDir().mkpath(DataFolder());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File()).constData(), 0600), 0);
     EXPECT_EQ(Store().Load(), AppSettings());
 }
 
