@@ -34,9 +34,12 @@ done
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
-# Seed inputs from the test fixtures, chosen by what the target reads.
+# Seed inputs: the target's own folder under fuzz/seeds, and test fixtures chosen by what it reads.
 seeds_for() {
   local target="$1"
+  if [ -d "fuzz/seeds/$target" ]; then
+    find "fuzz/seeds/$target" -type f -size -64k
+  fi
   case "$target" in
     *Catalog*|*Json*|*Settings*|*ModuleInfo*) find tests/Fixtures -type f -name '*.json' -size -64k ;;
     *Registry*|*Reg*) find tests/Fixtures -type f -name '*.reg' -size -64k ;;

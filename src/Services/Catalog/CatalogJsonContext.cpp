@@ -1,46 +1,27 @@
 #include "Services/Catalog/CatalogJsonContext.h"
 
+#include "Services/Common/JsonRecordReader.h"
 #include "Services/Common/JsonTree.h"
 
-#include <limits>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 
 namespace Quenmark {
 
 namespace {
 
-// Member names match their canonical spelling with ASCII letters compared without case; no
-// other folding, so that the match never depends on the user's locale.
-bool NameIs(std::string_view key, std::string_view name)
-{
-    if (key.size() != name.size())
-        return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        char a = key[i];
-        char b = name[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-// Binds a parsed document to the catalog records. Every Read… returns false when the value
-// breaks a reading rule; the caller then gives up on the whole document.
+// Binds a parsed document to the catalog records with the shared reading rules. Every Read…
+// returns false when the value breaks a rule; the caller then gives up on the whole document.
 //
-// An explicit null where a string, list, map or record is expected reads as that field's
-// default (empty text, empty list or map, a record with its defaults), so that such a document
-// stays readable and every consumer still finds a value. Null for a number or a bool is refused,
-// and null for an optional field means "no value".
+// An explicit null where a string, list or record field is expected reads as that field's default
+// (empty text, empty list, a record with its defaults), so that such a document stays readable and
+// every consumer still finds a value. A null entry of a map or element of a list, by contrast, is
+// an entry without a value and is left out: a "latest" entry without a value must not read as
+// the empty version, which would hide the first release's version.
 //
 // Products are bound while the document is parsed, each as soon as it is complete, so that the
 // parsed form of a large catalog never exists whole next to its records.
-class CatalogBinder : public JsonTree::MemberSink {
+class CatalogBinder : public JsonTree::MemberSink, private JsonRecordReader {
 public:
     bool Split(std::string_view rootKey) override
     {
@@ -49,15 +30,20 @@ public:
         // Only the last "products" object can end up in the catalog; drop any earlier one now.
         ++m_splits;
         m_products = OrderedMap<Product>();
+        m_productsBuilder.emplace(m_products);
         return true;
     }
 
     bool Member(std::string_view key, JsonValue value) override
     {
+        if (value.IsNull()) {
+            m_productsBuilder->SetWithoutValue(Text(key));
+            return true;
+        }
         Product product;
         if (!ReadProduct(value, product))
             return false;
-        m_products.InsertOrAssign(Text(key), std::move(product));
+        m_productsBuilder->Set(Text(key), std::move(product));
         return true;
     }
 
@@ -73,7 +59,12 @@ public:
             if (NameIs(key, "products")) {
                 if (v.Type() != JsonType::Object)
                     return ReadMap(v, c.Products, [this](JsonValue p, Product& product) { return ReadProduct(p, product); });
-                c.Products = ++productsSeen == m_splits ? std::move(m_products) : OrderedMap<Product>();
+                if (++productsSeen == m_splits) {
+                    m_productsBuilder->Finish();
+                    c.Products = std::move(m_products);
+                } else {
+                    c.Products = OrderedMap<Product>();
+                }
             }
             return true;
         });
@@ -218,140 +209,8 @@ private:
         });
     }
 
-    // ---- value kinds ----
-
-    // A record starts from its defaults; members are applied in document order, so a property
-    // that occurs twice (in any letter case) ends with its later value.
-    template <typename T, typename Fields>
-    bool ReadRecord(JsonValue value, T& out, Fields fields)
-    {
-        out = T();
-        if (value.IsNull())
-            return true;
-        if (value.Type() != JsonType::Object)
-            return false;
-        for (auto member : value.Members())
-            if (!fields(member.Key(), member.Value(), out))
-                return false;
-        return true;
-    }
-
-    template <typename T, typename Read>
-    bool ReadOptionalRecord(JsonValue value, std::optional<T>& out, Read read)
-    {
-        if (value.IsNull()) {
-            out.reset();
-            return true;
-        }
-        return read(value, out.emplace());
-    }
-
-    template <typename T, typename Read>
-    bool ReadList(JsonValue value, QList<T>& out, Read read)
-    {
-        out.clear();
-        if (value.IsNull())
-            return true;
-        if (value.Type() != JsonType::Array)
-            return false;
-        out.reserve(static_cast<qsizetype>(value.Size()));
-        for (auto element : value.Elements())
-            if (!read(element.Value(), out.emplace_back()))
-                return false;
-        return true;
-    }
-
-    template <typename T, typename Read>
-    bool ReadOptionalList(JsonValue value, std::optional<QList<T>>& out, Read read)
-    {
-        if (value.IsNull()) {
-            out.reset();
-            return true;
-        }
-        return ReadList(value, out.emplace(), read);
-    }
-
-    // Keys are taken exactly; a key seen again keeps its first place and takes the later value.
-    template <typename T, typename Read>
-    bool ReadMap(JsonValue value, OrderedMap<T>& out, Read read)
-    {
-        out = OrderedMap<T>();
-        if (value.IsNull())
-            return true;
-        if (value.Type() != JsonType::Object)
-            return false;
-        out.reserve(value.Size());
-        for (auto member : value.Members()) {
-            T entry;
-            if (!read(member.Value(), entry))
-                return false;
-            out.InsertOrAssign(Text(member.Key()), std::move(entry));
-        }
-        return true;
-    }
-
-    bool ReadString(JsonValue value, QString& out, const QString& fallback = QString())
-    {
-        if (value.IsNull()) {
-            out = fallback;
-            return true;
-        }
-        if (value.Type() != JsonType::String)
-            return false;
-        out = Text(value.AsUtf8());
-        return true;
-    }
-
-    bool ReadOptionalString(JsonValue value, std::optional<QString>& out)
-    {
-        if (value.IsNull()) {
-            out.reset();
-            return true;
-        }
-        if (value.Type() != JsonType::String)
-            return false;
-        out = Text(value.AsUtf8());
-        return true;
-    }
-
-    template <typename Int>
-    bool ReadInteger(JsonValue value, Int& out)
-    {
-        const auto number = value.AsInteger(std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
-        if (!number)
-            return false;
-        out = static_cast<Int>(*number);
-        return true;
-    }
-
-    bool ReadBool(JsonValue value, bool& out)
-    {
-        if (value.Type() != JsonType::Bool)
-            return false;
-        out = value.AsBool();
-        return true;
-    }
-
-    // Short texts repeat throughout a catalog ("win", "plugin", "vst3", versions, dates): equal
-    // ones share one buffer, which QString's implicit sharing makes free.
-    QString Text(std::string_view utf8)
-    {
-        // Keys fit std::string's inline buffer: no allocation, and no view into parser memory
-        // that is reused once a product has been bound.
-        constexpr std::size_t MaxInterned = 15;
-        if (utf8.size() > MaxInterned)
-            return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        std::string key(utf8);
-        auto found = m_interned.find(key);
-        if (found != m_interned.end())
-            return found->second;
-        QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        m_interned.emplace(std::move(key), text);
-        return text;
-    }
-
-    std::unordered_map<std::string, QString> m_interned;
     OrderedMap<Product> m_products; // from the latest "products" object
+    std::optional<JsonRecordReader::MapBuilder<Product>> m_productsBuilder;
     std::size_t m_splits = 0;
 };
 
@@ -360,7 +219,7 @@ private:
 std::optional<Catalog> CatalogJsonContext::ReadCatalog(std::string_view utf8)
 {
     CatalogBinder binder;
-    const auto tree = JsonTree::Parse(utf8, JsonSyntax::Lenient, MaxDepth, binder);
+    const auto tree = JsonTree::Parse(utf8, JsonSyntax::Lenient, JsonRecordReader::MaxDepth, binder);
     if (!tree)
         return std::nullopt;
     const JsonValue root = tree->Root();

@@ -1,10 +1,12 @@
 #pragma once
 
-// The program's JSON reading rules, shared by the catalog and the settings file: member names
-// matched without regard to ASCII letter case, comments and one trailing comma allowed, unknown
-// members skipped, strict value types, integers range-checked, nesting up to 64 levels.
+// The catalog's side of the program's JSON reading rules (Services/Common/JsonRecordReader.h,
+// shared with the settings file): member names matched without regard to ASCII letter case,
+// comments and one trailing comma allowed, unknown members skipped, strict value types, integers
+// range-checked, nesting up to 64 levels.
 
 #include "Services/Catalog/Catalog.h"
+#include "Services/Common/JsonRecordReader.h"
 
 #include <QStringView>
 
@@ -21,7 +23,7 @@ public:
     static std::optional<Catalog> ReadCatalog(QStringView text);
 
     // Arrays and objects nested deeper than this make a document unreadable (the root is level 1).
-    static constexpr std::size_t MaxDepth = 64;
+    static constexpr std::size_t MaxDepth = JsonRecordReader::MaxDepth;
 };
 
 } // namespace Quenmark

@@ -17,4 +17,14 @@ QString DataFolders::CatalogCacheFile(const QString& dataFolder)
     return dataFolder + QStringLiteral("/catalog.json");
 }
 
+QString DataFolders::SettingsFile(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/settings.json");
+}
+
+QString DataFolders::ScreenshotsFolder(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/Screenshots");
+}
+
 } // namespace Quenmark

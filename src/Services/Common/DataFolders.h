@@ -14,6 +14,12 @@ public:
 
     // The cached copy of the last good catalog in the given data folder.
     static QString CatalogCacheFile(const QString& dataFolder);
+
+    // The user's settings file in the given data folder.
+    static QString SettingsFile(const QString& dataFolder);
+
+    // The cache of downloaded product pictures in the given data folder.
+    static QString ScreenshotsFolder(const QString& dataFolder);
 };
 
 } // namespace Quenmark

@@ -1,5 +1,7 @@
 #include "Services/Common/JsonTree.h"
 
+#include "Services/Common/Utf8.h"
+
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <cstring>
@@ -303,8 +305,7 @@ std::string_view JsonValue::AsUtf8() const
 
 QString JsonValue::AsString() const
 {
-    const std::string_view text = AsUtf8();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Utf8::ToString(AsUtf8());
 }
 
 std::size_t JsonValue::Size() const

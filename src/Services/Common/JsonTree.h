@@ -34,7 +34,7 @@ public:
     // nothing for any other value.
     std::optional<std::int64_t> AsInteger(std::int64_t min, std::int64_t max) const;
     std::string_view AsUtf8() const;               // String only: the unescaped UTF-8 text
-    QString AsString() const;                      // String only
+    QString AsString() const;                      // String only; a leading U+FEFF is kept
 
     std::size_t Size() const;                      // members of an object, elements of an array
 

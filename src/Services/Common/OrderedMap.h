@@ -34,6 +34,16 @@ public:
         return m_entries.back().second;
     }
 
+    // Removes every entry for which pred(key) holds, keeping the order of the others.
+    template <typename Pred>
+    void EraseIf(Pred pred)
+    {
+        std::erase_if(m_entries, [&pred](const Entry& entry) { return pred(entry.first); });
+        m_index.clear();
+        if (m_entries.size() > SmallSize)
+            BuildIndex();
+    }
+
     const V* Find(const QString& key) const
     {
         const qsizetype at = IndexOf(key);

@@ -4,6 +4,7 @@
 #include "Support/LoopbackServer.h"
 #include "Services/Common/OperationCanceled.h"
 #include "Support/RawSocketServer.h"
+#include "Support/TestFiles.h"
 #include "Support/TestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -44,29 +45,6 @@ QString ProductName(const CatalogResult& result)
         return QStringLiteral("<no catalog>");
     const Product* product = result.Catalog->Products.Find(QStringLiteral("the-ninefold"));
     return product ? product->Name : QStringLiteral("<no product>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Waits for a future without an event loop; the bound only guards against a hang.
-template <typename T>
-bool Finishes(const QFuture<T>& future)
-{
-    for (int i = 0; i < 3000 && !future.isFinished(); ++i)
-        QThread::msleep(10);
-    return future.isFinished();
 }
 
 class CatalogClientTest : public ::testing::Test {

@@ -274,8 +274,14 @@ TEST(CatalogReaderTests, ReadsEquivalentDocumentsAlike)
          R"({"products":{"p":{"releases":[{}]}}})"},
         {"a later null restores the default", R"({"products":{"p":{"releases":[{"soundChange":"breaking","soundChange":null}]}}})",
          R"({"products":{"p":{"releases":[{}]}}})"},
-        {"null entries read as defaults", R"({"products":{"p":null,"q":{"latest":{"win":null},"releases":[null]}}})",
-         R"({"products":{"p":{},"q":{"latest":{"win":""},"releases":[{}]}}})"},
+        // A null inside a map or a list is an entry without a value: left out, never a default.
+        {"null map entries and list elements are left out",
+         R"({"products":{"p":null,"q":{"latest":{"win":null,"mac":"2"},"releases":[null,{"version":"1","artifacts":[null]}],
+             "addons":[null],"install":{"win":{"hkcuAddons":[null]}}}}})",
+         R"({"products":{"q":{"latest":{"mac":"2"},"releases":[{"version":"1","artifacts":[]}],"addons":[],
+             "install":{"win":{"hkcuAddons":[]}}}}})"},
+        {"a later null removes a map entry", R"({"products":{"p":{},"q":{"latest":{"win":"1","win":null}},"p":null}})",
+         R"({"products":{"q":{}}})"},
         {"products object, then null", R"({"products":{"a":{}},"products":null})", "{}"},
         {"products null, then an object", R"({"products":null,"Products":{"a":{}}})", R"({"products":{"a":{}}})"},
         {"products only at the root", R"({"x":{"products":{"a":{}}},"y":[{"products":{"b":{}}}]})", "{}"},
@@ -314,6 +320,34 @@ TEST(CatalogReaderTests, ProductKeysAreExactAndKeepTheirFirstPlace)
     std::vector<std::pair<QString, QString>> entries(latest->Products.Find("p")->Latest.begin(),
                                                      latest->Products.Find("p")->Latest.end());
     EXPECT_EQ(entries, (std::vector<std::pair<QString, QString>>{{"win", "3"}, {"mac", "2"}}));
+
+    // An entry that first arrives without a value and later with one keeps its first place.
+    const auto revived = Read(R"({"products":{"a":null,"b":{},"a":{"name":"A"},"c":null}})");
+    ASSERT_TRUE(revived);
+    ids.clear();
+    for (const auto& [id, product] : revived->Products)
+        ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<QString>{"a", "b"}));
+    EXPECT_EQ(revived->Products.Find(QStringLiteral("a"))->Name, QStringLiteral("A"));
+}
+
+// A byte-order mark is an encoding mark only at the start of the document; inside a string or a
+// member name U+FEFF is a character like any other.
+TEST(CatalogReaderTests, KeepsALeadingByteOrderMarkInsideStrings)
+{
+    for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\\ufeff")}) {
+        SCOPED_TRACE(mark);
+        const std::string text = "{\"products\":{\"p\":{\"name\":\"A\"},\"" + mark + "p\":{\"name\":\"B\","
+                                 "\"releases\":[{\"version\":\"" + mark + "2.0\"}]," + "\"" + mark + "page\":\"x\"}}}";
+        const auto catalog = Read(text);
+        ASSERT_TRUE(catalog);
+        ASSERT_EQ(catalog->Products.size(), 2u);
+        const Product* marked = catalog->Products.Find(QStringLiteral("\uFEFFp"));
+        ASSERT_NE(marked, nullptr);
+        EXPECT_EQ(marked->Name, QStringLiteral("B"));
+        EXPECT_EQ(marked->Releases.at(0).Version, QStringLiteral("\uFEFF2.0"));
+        EXPECT_EQ(marked->Page, QString()); // "\uFEFFpage" is not "page"
+    }
 }
 
 TEST(CatalogReaderTests, NumbersAtTheEdgesOfTheirRange)

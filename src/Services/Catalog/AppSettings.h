@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Quenmark {
+
+// The user's choices kept between runs in "settings.json". A new record holds the defaults. The
+// fields are in the order in which the file holds them.
+struct AppSettings {
+    // The product filter and the view mode, as the names of their enumeration members; the view
+    // model maps them back (and anything it does not know to its first member).
+    QString Filter = QStringLiteral("All");
+    QString View = QStringLiteral("Cards");
+    // Product ids the user has already seen, sorted, each once.
+    QList<QString> KnownProducts;
+    // The macOS destination: kept and written back unchanged; nothing in the program sets it.
+    std::optional<QString> MacTargetRoot;
+    // Whether AAX is included on macOS; absent until the user has chosen (false is a choice).
+    std::optional<bool> MacIncludeAax;
+
+    bool operator==(const AppSettings&) const = default;
+};
+
+} // namespace Quenmark

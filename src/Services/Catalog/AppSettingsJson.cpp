@@ -1,0 +1,49 @@
+#include "Services/Catalog/AppSettingsJson.h"
+
+#include "Services/Common/JsonRecordReader.h"
+#include "Services/Common/JsonWriter.h"
+
+namespace Quenmark {
+
+std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
+{
+    JsonRecordReader reader;
+    const AppSettings defaults;
+    return reader.ReadDocument<AppSettings>(utf8, [&](std::string_view key, JsonValue value, AppSettings& settings) {
+        if (JsonRecordReader::NameIs(key, "filter"))
+            return reader.ReadString(value, settings.Filter, defaults.Filter);
+        if (JsonRecordReader::NameIs(key, "view"))
+            return reader.ReadString(value, settings.View, defaults.View);
+        if (JsonRecordReader::NameIs(key, "knownProducts"))
+            return reader.ReadList(value, settings.KnownProducts,
+                                   [&](JsonValue element, QString& id) { return reader.ReadString(element, id); });
+        if (JsonRecordReader::NameIs(key, "macTargetRoot"))
+            return reader.ReadOptionalString(value, settings.MacTargetRoot);
+        if (JsonRecordReader::NameIs(key, "macIncludeAax"))
+            return reader.ReadOptionalBool(value, settings.MacIncludeAax);
+        return true;
+    });
+}
+
+QByteArray AppSettingsJson::Write(const AppSettings& settings)
+{
+    JsonWriter writer;
+    writer.BeginObject();
+    writer.Name(u"filter");
+    writer.String(settings.Filter);
+    writer.Name(u"view");
+    writer.String(settings.View);
+    writer.Name(u"knownProducts");
+    writer.BeginArray();
+    for (const QString& id : settings.KnownProducts)
+        writer.String(id);
+    writer.EndArray();
+    writer.Name(u"macTargetRoot");
+    writer.StringOrNull(settings.MacTargetRoot);
+    writer.Name(u"macIncludeAax");
+    writer.BoolOrNull(settings.MacIncludeAax);
+    writer.EndObject();
+    return writer.Text();
+}
+
+} // namespace Quenmark

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Services/Catalog/AppSettings.h"
+#include "Services/Common/DataFolders.h"
+
+#include <QString>
+
+namespace Quenmark {
+
+// Keeps the user's settings in "settings.json" in the data folder. Never reports a failure: a
+// missing, unreadable or malformed file loads as the defaults, and a failed save is forgotten
+// (the choices then last until the program exits).
+//
+// A save replaces the file atomically, so a crash or a full disk mid-save leaves the previous
+// settings in place instead of a broken or empty file. Both operations do their file work on the
+// calling thread before returning; they are not locked against each other.
+class SettingsStore {
+public:
+    explicit SettingsStore(QString dataFolder = DataFolders::Default());
+
+    AppSettings Load() const;
+    void Save(const AppSettings& settings) const;
+
+    const QString& FilePath() const { return m_file; }
+
+    // A larger file loads as the defaults. Generous: the known ids of a catalog at its own cap fit.
+    static constexpr qint64 MaxSettingsBytes = qint64(32) * 1024 * 1024;
+
+private:
+    QString m_folder;
+    QString m_file;
+};
+
+} // namespace Quenmark
