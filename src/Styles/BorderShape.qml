@@ -1,42 +1,46 @@
 import QtQuick
+import Quenmark.Styles
 
 // Draws a border the way the sheet describes one: a background, an edge of its own width on each
 // side (left, top, right, bottom) and a radius per corner (top-left, top-right, bottom-right,
-// bottom-left). One Rectangle draws the common uniform case. Mixed edges or corners (the table
-// header's rounded top, a table row's open top) are drawn per quarter: each quarter clips an
-// edge-coloured rounded rectangle with that quarter's corner and lays the inset background over it.
-// That needs an opaque background there, which every such rule of the sheet has.
-Item {
+// bottom-left). The rectangle itself draws the common uniform case. Mixed edges or corners (the
+// table header's rounded top, a table row's open top) are drawn per quarter, built only when
+// needed: each quarter clips an edge-coloured rounded rectangle with that quarter's corner and lays
+// the inset background over it. That needs an opaque background, which every such rule of the
+// sheet has.
+Rectangle {
     id: shape
 
-    property color fill: "transparent"
-    property color stroke: "transparent"
-    property real edgeLeft: 0
-    property real edgeTop: 0
-    property real edgeRight: 0
-    property real edgeBottom: 0
-    property real radiusTopLeft: 0
-    property real radiusTopRight: 0
-    property real radiusBottomRight: 0
-    property real radiusBottomLeft: 0
+    // background, borderColor, border… edges and radius… corners come from here
+    required property StyleLook look
 
-    readonly property bool uniform: edgeLeft === edgeTop && edgeTop === edgeRight && edgeRight === edgeBottom
-                                    && radiusTopLeft === radiusTopRight && radiusTopRight === radiusBottomRight
-                                    && radiusBottomRight === radiusBottomLeft
+    readonly property bool uniform: look.borderLeft === look.borderTop && look.borderTop === look.borderRight
+                                    && look.borderRight === look.borderBottom
+                                    && look.radiusTopLeft === look.radiusTopRight
+                                    && look.radiusTopRight === look.radiusBottomRight
+                                    && look.radiusBottomRight === look.radiusBottomLeft
+    property Item quarters: null
 
-    Rectangle {
-        anchors.fill: parent
-        visible: shape.uniform
-        color: shape.fill
-        border.color: shape.stroke
-        border.width: shape.edgeLeft
-        radius: shape.radiusTopLeft
+    color: uniform ? look.background : "transparent"
+    border.color: look.borderColor
+    border.width: uniform ? look.borderLeft : 0
+    radius: uniform ? look.radiusTopLeft : 0
+
+    function updateQuarters() {
+        if (!uniform && !quarters) {
+            quarters = quartersComponent.createObject(shape)
+        } else if (uniform && quarters) {
+            quarters.destroy()
+            quarters = null
+        }
     }
+    onUniformChanged: updateQuarters()
+    Component.onCompleted: updateQuarters()
 
-    Loader {
-        anchors.fill: parent
-        active: !shape.uniform
-        sourceComponent: Item {
+    Component {
+        id: quartersComponent
+        Item {
+            anchors.fill: parent
             Repeater {
                 // quarters: top-left, top-right, bottom-left, bottom-right
                 model: 4
@@ -45,8 +49,8 @@ Item {
                     required property int index
                     readonly property bool atRight: index % 2 === 1
                     readonly property bool atBottom: index >= 2
-                    readonly property real corner: [shape.radiusTopLeft, shape.radiusTopRight,
-                                                     shape.radiusBottomLeft, shape.radiusBottomRight][index]
+                    readonly property real corner: [shape.look.radiusTopLeft, shape.look.radiusTopRight,
+                                                     shape.look.radiusBottomLeft, shape.look.radiusBottomRight][index]
                     readonly property real halfWidth: Math.floor(shape.width / 2)
                     readonly property real halfHeight: Math.floor(shape.height / 2)
                     x: atRight ? halfWidth : 0
@@ -61,16 +65,17 @@ Item {
                         width: shape.width
                         height: shape.height
                         radius: quarter.corner
-                        color: shape.stroke
+                        color: shape.look.borderColor
                     }
                     Rectangle {
-                        x: shape.edgeLeft - quarter.x
-                        y: shape.edgeTop - quarter.y
-                        width: Math.max(0, shape.width - shape.edgeLeft - shape.edgeRight)
-                        height: Math.max(0, shape.height - shape.edgeTop - shape.edgeBottom)
-                        radius: Math.max(0, quarter.corner - Math.max(quarter.atRight ? shape.edgeRight : shape.edgeLeft,
-                                                                      quarter.atBottom ? shape.edgeBottom : shape.edgeTop))
-                        color: shape.fill
+                        x: shape.look.borderLeft - quarter.x
+                        y: shape.look.borderTop - quarter.y
+                        width: Math.max(0, shape.width - shape.look.borderLeft - shape.look.borderRight)
+                        height: Math.max(0, shape.height - shape.look.borderTop - shape.look.borderBottom)
+                        radius: Math.max(0, quarter.corner
+                                            - Math.max(quarter.atRight ? shape.look.borderRight : shape.look.borderLeft,
+                                                       quarter.atBottom ? shape.look.borderBottom : shape.look.borderTop))
+                        color: shape.look.background
                     }
                 }
             }

@@ -3,6 +3,7 @@
 #include "Styles/ToolkitStyle.h"
 
 #include <QFontDatabase>
+#include <QJSEngine>
 
 namespace Quenmark {
 
@@ -44,7 +45,7 @@ void QuenmarkTheme::applyPalette(QObject* palette)
     ApplyPalette(palette);
 }
 
-QVariantMap QuenmarkTheme::look(const QString& element, const QStringList& classes, bool pointerOver, bool disabled)
+StyleLook* QuenmarkTheme::look(const QString& element, const QStringList& classes, bool pointerOver, bool disabled)
 {
     QStringList present;
     for (const QString& c : classes)
@@ -52,10 +53,13 @@ QVariantMap QuenmarkTheme::look(const QString& element, const QStringList& class
             present.append(c);
     const QString key = element + u'|' + present.join(u' ') + u'|' + QChar(u'0' + int(pointerOver)) +
                         QChar(u'0' + int(disabled));
-    auto it = m_looks.constFind(key);
-    if (it == m_looks.constEnd())
-        it = m_looks.insert(key, m_sheet.Resolve(element, present, pointerOver, disabled));
-    return *it;
+    StyleLook*& look = m_looks[key];
+    if (!look) {
+        look = new StyleLook(m_sheet.Resolve(element, present, pointerOver, disabled), this);
+        // Shared by every control with this look: the theme keeps it, not the script's collector.
+        QJSEngine::setObjectOwnership(look, QJSEngine::CppOwnership);
+    }
+    return look;
 }
 
 } // namespace Quenmark

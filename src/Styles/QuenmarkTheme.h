@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Styles/StyleLook.h"
 #include "Styles/StyleSheet.h"
 #include "Styles/ThemeColors.h"
 
@@ -79,14 +80,15 @@ public:
     static QString MonoFontFamilies();
     QString MonoFontFamily() const { return m_monoFamily; }
 
-    // The resolved look of one element (see StyleSheet::Resolve for the keys). Looks are cached: a
-    // window with many cards asks for the same few combinations again and again.
-    Q_INVOKABLE QVariantMap look(const QString& element, const QStringList& classes, bool pointerOver = false,
-                                 bool disabled = false);
+    // The resolved look of one element (see StyleSheet::Resolve for the keys). Looks are made once
+    // and shared: a window with many cards asks for the same few combinations again and again, and
+    // typed properties let the controls' bindings be compiled.
+    Q_INVOKABLE Quenmark::StyleLook* look(const QString& element, const QStringList& classes,
+                                          bool pointerOver = false, bool disabled = false);
 
     // A size in device-independent pixels as a point size, for `font.pointSize` (QML's pixelSize
     // takes whole pixels only, and the sheet has sizes such as 13.5).
-    Q_INVOKABLE static qreal pt(qreal pixels) { return pixels * 0.75; }
+    Q_INVOKABLE static qreal pt(qreal pixels) { return StyleLook::PointSize(pixels); }
 
     // Gives a window's (or an item's) `palette` the theme's dark colours, so that the standard
     // controls under it (check boxes, radio buttons, progress bars, scroll bars, tool tips,
@@ -100,7 +102,7 @@ public:
 private:
     QString m_monoFamily;
     StyleSheet m_sheet;
-    QHash<QString, QVariantMap> m_looks;
+    QHash<QString, StyleLook*> m_looks;
 };
 
 } // namespace Quenmark

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Quenmark.Styles
 
 // A button in the sheet's look. `classes` takes the style classes ("primary", "getit", "infodot",
@@ -7,11 +7,11 @@ import Quenmark.Styles
 // `classes: ["segment", vm.IsFilterAll ? "active" : ""]`. Pointer-over and disabled follow the
 // control's own state. Keyboard users reach it with Tab (a click does not take the focus) and see an
 // amber ring while it has the focus; Enter and Space press it.
-Button {
+T.Button {
     id: control
 
     property var classes: []
-    readonly property var look: QuenmarkTheme.look("button", classes, hovered && enabled, !enabled)
+    readonly property StyleLook look: QuenmarkTheme.look("button", classes, hovered && enabled, !enabled)
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
@@ -28,7 +28,7 @@ Button {
     implicitHeight: look.height >= 0 ? look.height : implicitContentHeight + topPadding + bottomPadding
 
     font.family: look.fontFamily
-    font.pointSize: QuenmarkTheme.pt(look.fontSize)
+    font.pointSize: look.fontPointSize
     font.weight: look.fontWeight
     font.underline: look.underline
 
@@ -55,16 +55,7 @@ Button {
 
     background: BorderShape {
         objectName: "presenter"
-        fill: control.look.background
-        stroke: control.look.borderColor
-        edgeLeft: control.look.borderLeft
-        edgeTop: control.look.borderTop
-        edgeRight: control.look.borderRight
-        edgeBottom: control.look.borderBottom
-        radiusTopLeft: control.look.radiusTopLeft
-        radiusTopRight: control.look.radiusTopRight
-        radiusBottomRight: control.look.radiusBottomRight
-        radiusBottomLeft: control.look.radiusBottomLeft
+        look: control.look
 
         Rectangle {
             objectName: "focusRing"

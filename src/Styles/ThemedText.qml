@@ -6,10 +6,10 @@ import Quenmark.Styles
 // does.
 Text {
     property var classes: []
-    readonly property var look: QuenmarkTheme.look("text", classes)
+    readonly property StyleLook look: QuenmarkTheme.look("text", classes)
 
     color: look.foreground
     font.family: look.fontFamily
-    font.pointSize: QuenmarkTheme.pt(look.fontSize)
+    font.pointSize: look.fontPointSize
     font.weight: look.fontWeight
 }

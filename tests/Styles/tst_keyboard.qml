@@ -24,8 +24,8 @@ TestCase {
 
     function test_tab_moves_the_amber_ring() {
         first.forceActiveFocus(Qt.TabFocusReason)
-        var ring = first.background.children[first.background.children.length - 1]
-        compare(ring.objectName, "focusRing")
+        var ring = findChild(first, "focusRing")
+        verify(ring)
         verify(ring.visible)
         compare(ring.border.color, QuenmarkTheme.ColorAmber)
         keyClick(Qt.Key_Tab)

@@ -32,9 +32,14 @@ TestCase {
         mouseMove(item, item.width / 2, item.height / 2)
         tryCompare(item, "hovered", true)
     }
+    // The rectangle that draws a control's background and border (when its edges are uniform).
+    function face(control) {
+        verify(control.background.uniform)
+        return control.background
+    }
     // What the button draws: background, border and text colour.
     function drawn(b) {
-        return { fill: argb(b.background.fill), stroke: argb(b.background.stroke), text: argb(b.contentItem.color) }
+        return { fill: argb(face(b).color), stroke: argb(face(b).border.color), text: argb(b.contentItem.color) }
     }
 
     readonly property var sheet: ({
@@ -140,8 +145,8 @@ TestCase {
             hover(b)
         compare(argb(b.contentItem.color), d.text)
         compare(b.contentItem.font.underline, d.underline)
-        compare(b.background.edgeLeft, 0, "a link draws no border")
-        compare(argb(b.background.fill), sheet.Transparent)
+        compare(face(b).border.width, 0, "a link draws no border")
+        compare(argb(face(b).color), sheet.Transparent)
     }
 
     function test_later_rules_override_earlier() {
@@ -154,7 +159,7 @@ TestCase {
         compare(getit.font.pointSize, QuenmarkTheme.pt(13.5))
         compare(getit.font.weight, 600, "what getit does not set stays from the base rule")
         var dot = button({ classes: ["infodot"], text: "?" })
-        compare([dot.width, dot.height, dot.background.radiusTopLeft], [20, 20, 10])
+        compare([dot.width, dot.height, face(dot).radius, face(dot).border.width], [20, 20, 10, 1])
         compare([dot.font.pointSize, dot.font.weight], [QuenmarkTheme.pt(12), 700])
         var link = button({ classes: ["link"] })
         compare([link.leftPadding, link.topPadding, link.font.weight], [0, 4, 400])
@@ -176,11 +181,11 @@ TestCase {
     function test_chips(d) {
         var chip = createTemporaryObject(borderC, testCase, { classes: d.classes, text: "Up to date" })
         verify(chip)
-        compare(argb(chip.background.fill), d.fill)
+        compare(argb(face(chip).color), d.fill)
         compare(argb(chip.contentItem.color), d.text)
         compare(chip.contentItem.font.weight, d.weight)
         compare(chip.contentItem.font.pointSize, QuenmarkTheme.pt(12))
-        compare(chip.background.radiusTopLeft, 4)
+        compare(face(chip).radius, 4)
         compare([chip.leftPadding, chip.topPadding, chip.rightPadding, chip.bottomPadding], [8, 3, 8, 3])
         compare(chip.implicitWidth, chip.contentItem.implicitWidth + 16)
     }
@@ -204,18 +209,22 @@ TestCase {
 
     function test_table_borders() {
         var head = createTemporaryObject(borderC, testCase, { classes: ["tablehead"], width: 300, height: 34 })
-        var bg = head.background
-        compare([bg.edgeLeft, bg.edgeTop, bg.edgeRight, bg.edgeBottom], [1, 1, 1, 0])
-        compare([bg.radiusTopLeft, bg.radiusTopRight, bg.radiusBottomRight, bg.radiusBottomLeft], [8, 8, 0, 0])
-        compare(argb(bg.fill), sheet.PanelAlt)
+        var look = head.look
+        compare([look.borderLeft, look.borderTop, look.borderRight, look.borderBottom], [1, 1, 1, 0])
+        compare([look.radiusTopLeft, look.radiusTopRight, look.radiusBottomRight, look.radiusBottomLeft], [8, 8, 0, 0])
+        compare(argb(look.background), sheet.PanelAlt)
+        verify(!head.background.uniform, "mixed edges are drawn per quarter")
+        verify(head.background.quarters)
+        compare(head.background.color.a, 0, "the quarters draw it all")
         compare(head.topPadding, 1, "an edge insets the content")
         compare(head.bottomPadding, 0)
         var row = createTemporaryObject(borderC, testCase, { classes: ["tablerow"], width: 300, height: 69 })
-        compare(argb(row.background.fill), sheet.Panel)
+        compare(argb(row.look.background), sheet.Panel)
         hover(row)
-        compare(argb(row.background.fill), sheet.RowHover)
+        compare(argb(row.look.background), sheet.RowHover)
         var card = createTemporaryObject(borderC, testCase, { classes: ["card"] })
-        compare([card.clip, card.background.radiusTopLeft, card.background.edgeTop], [true, 10, 1])
+        compare([card.clip, face(card).radius, face(card).border.width], [true, 10, 1])
+        compare(argb(face(card).color), sheet.Panel)
     }
 
     function test_standard_controls_are_dark() {
