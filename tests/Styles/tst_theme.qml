@@ -72,6 +72,16 @@ TestCase {
         compare(t.font.pointSize, QuenmarkTheme.pt(15))
     }
 
+    function test_window_look() {
+        var look = QuenmarkTheme.look("window", [])
+        compare(argb(look.background), sheet.Bg)
+        compare(look.fontFamily, "Inter")
+        compare(look.fontSize, 15)
+        compare(look.fontPointSize, QuenmarkTheme.pt(15))
+        verify(QuenmarkTheme.look("button", ["link"]) === QuenmarkTheme.look("button", ["link", ""]),
+               "one shared look per combination")
+    }
+
     function test_disabled_getit_keeps_full_opacity_with_grey_text() {
         var b = button({ classes: ["getit"], enabled: false })
         compare(b.opacity, 1)
@@ -219,9 +229,13 @@ TestCase {
         compare(head.topPadding, 1, "an edge insets the content")
         compare(head.bottomPadding, 0)
         var row = createTemporaryObject(borderC, testCase, { classes: ["tablerow"], width: 300, height: 69 })
-        compare(argb(row.look.background), sheet.Panel)
+        // a quarter draws the edge colour, then the background inset by the edges
+        var quarter = row.background.quarters.children[0]
+        compare(argb(quarter.children[0].color), sheet.Border)
+        compare(argb(quarter.children[1].color), sheet.Panel)
+        compare([quarter.children[1].x, quarter.children[1].y], [1, 0], "an open top, a left edge")
         hover(row)
-        compare(argb(row.look.background), sheet.RowHover)
+        compare(argb(quarter.children[1].color), sheet.RowHover)
         var card = createTemporaryObject(borderC, testCase, { classes: ["card"] })
         compare([card.clip, face(card).radius, face(card).border.width], [true, 10, 1])
         compare(argb(face(card).color), sheet.Panel)
