@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Quenmark_StylesPlugin)
 namespace {
 
 int qmlWarnings = 0;
+bool interRegistered = false;
 QtMessageHandler previousHandler = nullptr;
 
 // QML reports problems with the file and line first ("qrc:/qt/qml/...:12:5: ...") or under the
@@ -43,8 +44,8 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        if (!Quenmark::RegisterInterFont())
-            std::fputs("the bundled Inter faces could not be registered\n", stderr);
+        // The machine may have Inter installed as well: only this result says the bundled faces load.
+        interRegistered = Quenmark::RegisterInterFont();
         Quenmark::UseStandardDarkStyle();
     }
     void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
@@ -57,11 +58,16 @@ int main(int argc, char** argv)
     previousHandler = qInstallMessageHandler(CountQmlWarnings);
     Setup setup;
     const int failed = quick_test_main_with_setup(argc, argv, "Styles", QUICK_TEST_SOURCE_DIR, &setup);
+    int problems = 0;
+    if (!interRegistered) {
+        std::fputs("FAIL: the bundled Inter faces could not be registered\n", stderr);
+        ++problems;
+    }
     if (qmlWarnings > 0) {
         std::fprintf(stderr, "FAIL: %d QML warning(s) printed during the run\n", qmlWarnings);
-        return failed > 0 ? failed : 1;
+        ++problems;
     }
-    return failed;
+    return failed + problems;
 }
 
 #include "StylesQmlTests.moc"
