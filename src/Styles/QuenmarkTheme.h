@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace Quenmark {
