@@ -34,6 +34,7 @@ StyleLook::StyleLook(const QVariantMap& look, QObject* parent) : QObject(parent)
     m_contentCentered = look.value(u"contentCentered"_s).toBool();
     m_verticalCenter = look.value(u"verticalCenter"_s).toBool();
     m_alignLeft = look.value(u"alignLeft"_s).toBool();
+    m_pointerSensitive = look.value(u"pointerSensitive"_s).toBool();
     m_textForeground = look.value(u"textForeground"_s).value<QColor>();
     m_textFontSize = look.value(u"textFontSize"_s).toReal();
     m_textFontWeight = look.value(u"textFontWeight"_s).toInt();

@@ -44,6 +44,7 @@ class StyleLook : public QObject {
     Q_PROPERTY(bool contentCentered MEMBER m_contentCentered CONSTANT)
     Q_PROPERTY(bool verticalCenter MEMBER m_verticalCenter CONSTANT)
     Q_PROPERTY(bool alignLeft MEMBER m_alignLeft CONSTANT)
+    Q_PROPERTY(bool pointerSensitive MEMBER m_pointerSensitive CONSTANT)
     Q_PROPERTY(QColor textForeground MEMBER m_textForeground CONSTANT)
     Q_PROPERTY(qreal textFontSize MEMBER m_textFontSize CONSTANT)
     Q_PROPERTY(int textFontWeight MEMBER m_textFontWeight CONSTANT)
@@ -88,6 +89,7 @@ private:
     bool m_contentCentered{};
     bool m_verticalCenter{};
     bool m_alignLeft{};
+    bool m_pointerSensitive{};
     QColor m_textForeground{};
     qreal m_textFontSize{};
     int m_textFontWeight{};

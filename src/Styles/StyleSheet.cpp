@@ -151,7 +151,8 @@ QVariantMap Defaults()
              Set(u"opacity"_s, 1.0) + Set(u"underline"_s, false) + Set(u"handCursor"_s, false) +
              Set(u"width"_s, -1.0) + Set(u"height"_s, -1.0) + Set(u"minimumWidth"_s, -1.0) +
              Set(u"clip"_s, false) + Set(u"contentCentered"_s, false) + Set(u"verticalCenter"_s, false) +
-             Set(u"alignLeft"_s, false) + TextForeground(TextPrimary) + TextFontSize(15) + TextFontWeight(400))
+             Set(u"alignLeft"_s, false) + Set(u"pointerSensitive"_s, false) + TextForeground(TextPrimary) +
+             TextFontSize(15) + TextFontWeight(400))
         look.insert(key, value);
     return look;
 }
@@ -196,6 +197,8 @@ QVariantMap StyleSheet::Resolve(const QString& element, const QStringList& class
                     textInside.append({u"text"_s + key.at(0).toUpper() + key.mid(1), value});
     }
     for (const Rule& rule : Rules()) {
+        if ((rule.states & PointerOver) && Matches(rule, element, classes, states | PointerOver))
+            look.insert(u"pointerSensitive"_s, true);
         if (!Matches(rule, element, classes, states))
             continue;
         switch (rule.target) {

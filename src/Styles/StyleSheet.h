@@ -21,8 +21,9 @@ namespace Quenmark {
 //   BottomRight/BottomLeft; paddingLeft/Top/Right/Bottom (device-independent pixels);
 //   fontSize (pixels, may be fractional), fontWeight (400/600/700), fontFamily; foreground;
 //   opacity; underline; handCursor; width, height, minimumWidth (-1 = not set); clip;
-//   contentCentered, verticalCenter, alignLeft (placement hints); textForeground, textFontSize,
-//   textFontWeight (texts inside a border).
+//   contentCentered, verticalCenter, alignLeft (placement hints); pointerSensitive (some rule
+//   reacts to the pointer over this element); textForeground, textFontSize, textFontWeight (texts
+//   inside a border).
 class StyleSheet {
 public:
     // monoFamily: the installed family that stands for the sheet's monospaced family list.

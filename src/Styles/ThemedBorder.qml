@@ -13,7 +13,8 @@ T.Control {
     property string text
     readonly property StyleLook look: QuenmarkTheme.look("border", classes, hovered && enabled, !enabled)
 
-    hoverEnabled: true
+    // Only a border that some rule lights up follows the pointer (a table row does, a card not).
+    hoverEnabled: look.pointerSensitive
     clip: look.clip
     leftPadding: look.borderLeft + look.paddingLeft
     topPadding: look.borderTop + look.paddingTop

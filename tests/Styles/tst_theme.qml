@@ -236,7 +236,9 @@ TestCase {
         compare([quarter.children[1].x, quarter.children[1].y], [1, 0], "an open top, a left edge")
         hover(row)
         compare(argb(quarter.children[1].color), sheet.RowHover)
+        verify(row.hoverEnabled)
         var card = createTemporaryObject(borderC, testCase, { classes: ["card"] })
+        verify(!card.hoverEnabled, "no rule lights a card up")
         compare([card.clip, face(card).radius, face(card).border.width], [true, 10, 1])
         compare(argb(face(card).color), sheet.Panel)
     }
