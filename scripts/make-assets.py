@@ -280,6 +280,10 @@ def main():
     frames[-1].save(path, sizes=[(s, s) for s in sizes], append_images=frames[:-1])
     print("wrote", os.path.relpath(path, ROOT))
     save(frames[-1], "app.png")
+    # the Linux menu's icon theme wants 48 x 48 at least; larger sizes keep it sharp elsewhere
+    for size, frame in zip(sizes, frames):
+        if size in (48, 64, 128):
+            save(frame, "linux", f"icon-{size}.png")
     save(hatch(), "hatch.png")
     save(mark(144), "quenmark-mark.png")
     for name, draw in [("the-ninefold", the_ninefold), ("the-rafters", the_rafters), ("the-hall", the_hall),
