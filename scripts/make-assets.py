@@ -114,10 +114,11 @@ def panel(title, kind):
     img, d = canvas(PW, PH, SHOT + (255,))
     m = 18 * SS
     d.rounded_rectangle([m, m, PW * SS - m, PH * SS - m], radius=10 * SS, fill=PANEL, outline=BORDER, width=SS)
-    d.line([m, 58 * SS, PW * SS - m, 58 * SS], fill=BORDER, width=SS)
-    d.text((34 * SS, 28 * SS), title, font=font("SemiBold", 15), fill=TEXT)
-    tw = d.textlength(kind, font=font("Medium", 11))
-    d.text((PW * SS - 34 * SS - tw, 31 * SS), kind, font=font("Medium", 11), fill=MUTED)
+    # lettering large enough to read where a card shows the picture at half size
+    d.line([m, 62 * SS, PW * SS - m, 62 * SS], fill=BORDER, width=SS)
+    d.text((34 * SS, 27 * SS), title, font=font("SemiBold", 20), fill=TEXT)
+    tw = d.textlength(kind, font=font("Medium", 15))
+    d.text((PW * SS - 34 * SS - tw, 31 * SS), kind, font=font("Medium", 15), fill=MUTED)
     return img, d
 
 
