@@ -73,6 +73,27 @@ TEST(StatusReport, OfflineNoteCarriesTheCacheTimeInUtc)
                                    "(--sim-mac: reporting as macOS, detection skipped)\n\n"));
 }
 
+// Two catalog faults that changed what the report shows: a "latest" entry without a value read
+// as the empty version (no available version, no installer), and a U+FEFF that starts a product
+// id or a version was dropped (two products merged into one; a version "\uFEFF2.0" read as 2.0).
+TEST(StatusReport, NullLatestEntryAndLeadingFeffAreShownAsWritten)
+{
+    const auto catalog = CatalogClient::Parse(R"({"products":{
+        "a":{"name":"A","latest":{"win":null},"releases":[{"version":"1.3"}]},
+        "b":{"name":"B1"},
+        "\ufeffb":{"name":"B2","latest":{"win":"\ufeff2.0"}}}})");
+    ASSERT_TRUE(catalog);
+    QByteArray out;
+    const int code = StatusReport::Print(CatalogResult{std::make_shared<const Catalog>(*catalog), false, std::nullopt, std::nullopt},
+                                         false, [&](QByteArrayView text) { out += text.toByteArray(); },
+                                         [](QByteArrayView) { FAIL() << "nothing on stderr"; });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out.toStdString(),
+              "A                          \u2014                      -> 1.3      [not detectable]\n"
+              "B1                         \u2014                      ->          [not detectable]\n"
+              "B2                         \u2014                      -> \uFEFF2.0     [not detectable]\n");
+}
+
 TEST(StatusReport, NoCatalogAndNoErrorSaysUnavailable)
 {
     QByteArray err;
