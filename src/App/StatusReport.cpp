@@ -1,6 +1,7 @@
 #include "App/StatusReport.h"
 
 #include "Services/Catalog/CatalogClient.h"
+#include "Services/Catalog/OperatingSystems.h"
 #include "Services/Status/InstallDetector.h"
 #include "Services/Status/StatusCalculator.h"
 
@@ -12,8 +13,6 @@
 namespace Quenmark {
 
 namespace {
-
-const QString OperatingSystemMac = QStringLiteral("mac");
 
 // Left-aligned in the given width; a longer value is printed whole, never cut.
 QString Pad(const QString& value, qsizetype width) { return value.leftJustified(width, QLatin1Char(' '), false); }
@@ -70,7 +69,7 @@ std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, 
     if (!simulateMac)
         detector.emplace();
     const StatusCalculator calculator;
-    const std::optional<QString> os = simulateMac ? std::optional<QString>(OperatingSystemMac) : std::nullopt;
+    const std::optional<QString> os = simulateMac ? std::optional<QString>(OperatingSystems::Mac.toString()) : std::nullopt;
 
     for (const auto* entry : entries) {
         const QString& id = entry->first;

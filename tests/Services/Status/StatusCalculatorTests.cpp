@@ -186,6 +186,7 @@ TEST(StatusCalculatorTests, PickDownloadArtifact)
     const Artifact zip = Art(u"win"_qs, u"installer"_qs, u"p.zip"_qs);
     const Artifact app = Art(u"win"_qs, u"installer"_qs, u"app.exe"_qs, u"app"_qs);
     const Artifact pkg = Art(u"mac"_qs, u"full"_qs, u"p.PKG"_qs);
+    const Artifact kelvin = Art(u"mac"_qs, u"installer"_qs, QString::fromUtf16(u"p.p\u212Ag"));
     struct Case {
         const char* Why;
         QString Id;
@@ -210,6 +211,8 @@ TEST(StatusCalculatorTests, PickDownloadArtifact)
         {"no version", u"p"_qs, {installer}, u"vst3"_qs, std::nullopt, std::nullopt, u"<none>"_qs},
         {"empty version", u"p"_qs, {installer}, u"vst3"_qs, u""_qs, std::nullopt, u"<none>"_qs},
         {"mac wants a package", u"p"_qs, {installer, pkg}, u"vst3"_qs, u"1.0"_qs, u"mac"_qs, pkg.File},
+        // U+212A KELVIN SIGN folds to "k" under Unicode rules; the extension ignores ASCII case only.
+        {"a Kelvin sign is no k", u"p"_qs, {kelvin}, u"vst3"_qs, u"1.0"_qs, u"mac"_qs, u"<none>"_qs},
         {"explicit win", u"p"_qs, {installer, pkg}, u"vst3"_qs, u"1.0"_qs, u"win"_qs, installer.File},
     };
     for (const Case& c : cases) {
@@ -384,7 +387,7 @@ TEST(StatusCalculatorTests, ComputeSelf)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Why);
         const Product p = Prod(releases, c.Latest, u"app"_qs);
-        const std::optional<ProductStatus> s = Calc.ComputeSelf(SelfProductId, p, u"1.0.0"_qs, c.Os);
+        const std::optional<ProductStatus> s = Calc.ComputeSelf(SelfProductId.toString(), p, u"1.0.0"_qs, c.Os);
         ASSERT_EQ(s.has_value(), c.HasStatus);
         if (!s)
             continue;
