@@ -33,11 +33,28 @@ CatalogResult Fresh(Catalog catalog)
 // A charset that neither Qt nor ICU knows is read as UTF-8 too: JSON text is UTF-8 by default,
 // and a mislabelled but readable catalog is better than none (bytes that are not UTF-8 still fail
 // to parse and lead to the cached copy).
+//
+// A UTF-8 body that is valid as it stands (nearly every one) is passed on unchanged, without its
+// leading byte-order mark: decoding it to UTF-16 and encoding it back would give the same bytes at
+// the cost of two copies of the body. Only other charsets and malformed bytes (which become
+// U+FFFD) are decoded, so the cache holds the same text either way.
 QByteArray DecodeBody(const QByteArray& body, const QString& charset)
 {
-    QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    bool isUtf8 = true;
+    if (!charset.isEmpty()) {
+        const QByteArray name = charset.toLatin1();
+        const auto builtIn = QStringConverter::encodingForName(name.constData());
+        if (!builtIn || *builtIn != QStringConverter::Utf8) {
+            QStringDecoder named(name.constData());
+            if (named.isValid()) {
+                decoder = std::move(named);
+                isUtf8 = false;
+            }
+        }
+    }
+    if (isUtf8 && QByteArrayView(body).isValidUtf8())
+        return body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body;
     const QString text = decoder.decode(body); // drops a leading byte-order mark
     return text.toUtf8();
 }
