@@ -91,11 +91,10 @@ std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, 
     return 0;
 }
 
-QFuture<std::int32_t> StatusReport::RunAsync(std::shared_ptr<const CatalogClient> client, bool simulateMac, Sink out,
-                                             Sink err)
+QFuture<std::int32_t> StatusReport::RunAsync(const CatalogClient& client, bool simulateMac, Sink out, Sink err)
 {
-    QFuture<CatalogResult> fetch = client->GetAsync();
-    return fetch.then([client, simulateMac, out = std::move(out), err = std::move(err)](const CatalogResult& result) {
+    QFuture<CatalogResult> fetch = client.GetAsync();
+    return fetch.then([simulateMac, out = std::move(out), err = std::move(err)](const CatalogResult& result) {
         return Print(result, simulateMac, out, err);
     });
 }

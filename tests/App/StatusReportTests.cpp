@@ -28,7 +28,7 @@ struct Captured {
 Captured RunReport(const QString& dataFolder, bool simulateMac)
 {
     const QString site = QStringLiteral("http://127.0.0.1:%1/").arg(Testing::ClosedLoopbackPort());
-    auto client = std::make_shared<const CatalogClient>(site, 5s, dataFolder);
+    const CatalogClient client(site, 5s, dataFolder);
     Captured captured;
     captured.ExitCode = StatusReport::RunAsync(
                             client, simulateMac, [&](QByteArrayView text) { captured.Out += text.toByteArray(); },
