@@ -30,7 +30,7 @@ if [ -n "${REPORT_PROGRAM:-}" ]; then
 else
   cmake --preset bench >/dev/null
   cmake --build --preset bench --target QuenmarkInstaller >/dev/null
-  program="$root/build/bench/src/QuenmarkInstaller"
+  program="$root/build/bench/src/App/QuenmarkInstaller"
 fi
 
 # The site base is fixed when the program is built, so the HTTP runs use a build of their own whose
@@ -46,7 +46,7 @@ else
   cmake --preset bench -B "$http_build" -DQUENMARK_SITE_BASE="http://127.0.0.1:$port/" >/dev/null
   echo "$port" >"$http_build/site-port"
   cmake --build "$http_build" --target QuenmarkInstaller >/dev/null
-  http_program="$http_build/src/QuenmarkInstaller"
+  http_program="$http_build/src/App/QuenmarkInstaller"
 fi
 
 work="$(mktemp -d)"
