@@ -17,7 +17,7 @@ QString ToStringKeepingLeadingFeff(QByteArrayView utf8);
 inline QString ToString(std::string_view utf8)
 {
     const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (utf8.size() >= 3 && utf8[0] == '\xEF' && utf8[1] == '\xBB' && utf8[2] == '\xBF')
         return ToStringKeepingLeadingFeff(bytes);
     return QString::fromUtf8(bytes); // nothing for it to drop
 }
