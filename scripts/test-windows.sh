@@ -31,10 +31,15 @@ linux_tests=build/mingw/native/tests/Platform/SystemRegistryTests
 # --- Wine -----------------------------------------------------------------------------------
 wine=${WINE:-}
 if [ -z "$wine" ]; then
-  if command -v wine >/dev/null; then wine=$(command -v wine)
-  elif [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64
-  else skip "Wine is not installed (no wine on the PATH, no /usr/lib/wine/wine64)"
-  fi
+  # Debian's "wine" launcher needs the 32-bit half (wine32:i386); these tests are 64-bit, so
+  # wine64 alone will do when the launcher cannot start.
+  for candidate in "$(command -v wine || true)" /usr/lib/wine/wine64; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" --version >/dev/null 2>&1; then
+      wine=$candidate
+      break
+    fi
+  done
+  [ -n "$wine" ] || skip "Wine is not installed or cannot start (tried wine on the PATH and /usr/lib/wine/wine64)"
 fi
 if command -v wineserver >/dev/null; then wineserver=$(command -v wineserver)
 elif [ -x /usr/lib/wine/wineserver64 ]; then wineserver=/usr/lib/wine/wineserver64
