@@ -127,6 +127,8 @@ public:
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
 
+    // The status line after a refresh with a catalog.
+    static QString StatusLineFor(const CatalogResult& result, int newCount, int updates);
     // "major.minor.patch" of a version stamp; "0.1.0" when it names none.
     static QString ThreeComponentVersion(const QString& stamp);
 
@@ -172,7 +174,6 @@ private:
     // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
-    QString StatusLineFor(const CatalogResult& result, int newCount, int updates) const;
 
     MainServices m_services;
     SiteAddress m_site;

@@ -180,7 +180,7 @@ void MainViewModel::ReleaseRow(ProductRowViewModel* row)
     row->deleteLater();
 }
 
-QString MainViewModel::StatusLineFor(const CatalogResult& result, int newCount, int updates) const
+QString MainViewModel::StatusLineFor(const CatalogResult& result, int newCount, int updates)
 {
     QString checked = QStringLiteral("\u2014");
     if (result.RefreshedUtc && result.RefreshedUtc->isValid()) {
