@@ -6,6 +6,7 @@
 
 #include "Services/Common/OperationCanceled.h"
 #include "Support/LoopbackServer.h"
+#include "Support/QtPrinters.h"
 #include "Support/RawSocketServer.h"
 #include "Support/TestSandbox.h"
 

@@ -1,0 +1,201 @@
+// The signature check on executables made and signed for the test by scripts/make-signed-fixtures.sh
+// (a throwaway root, an intermediate, leaf certificates), with that root trusted and the
+// certificates' revocation lists served by a loopback server.
+
+#include "Services/Installing/AuthenticodeVerifier.h"
+#include "Services/Installing/ProductInstaller.h"
+
+#include "Support/LoopbackServer.h"
+#include "Support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Quenmark;
+using namespace Quenmark::Testing;
+using Platform::Authenticode::SignerSubject;
+
+namespace {
+
+const QString NotSigned = QStringLiteral("The download isn't signed.");
+const QString NotOurs = QStringLiteral("The download is signed, but not by Quenmark.");
+const QString Bad = QStringLiteral("The download's signature didn't check out.");
+const QString BadBecause = QStringLiteral("The download's signature didn't check out: ");
+
+std::string FileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+class AuthenticodeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = std::make_unique<LoopbackServer>();
+        s_dir = std::make_unique<QTemporaryDir>();
+        QProcess script;
+        script.start(QStringLiteral("bash"), {QStringLiteral(QUENMARK_FIXTURES_DIR "/../../scripts/make-signed-fixtures.sh"),
+                                              s_dir->path(), QString::fromStdString(s_server->Url("/crl"))});
+        const bool finished = script.waitForFinished(120000);
+        if (!finished || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+            s_unavailable = QString::fromLocal8Bit(script.readAllStandardError()).trimmed();
+            if (s_unavailable.isEmpty())
+                s_unavailable = QStringLiteral("the fixture script did not finish");
+            return;
+        }
+        ServeCrls();
+    }
+    static void TearDownTestSuite()
+    {
+        s_server.reset();
+        s_dir.reset();
+    }
+    static void ServeCrls()
+    {
+        for (const char* name : {"root.crl", "intermediate.crl"}) {
+            CannedResponse canned;
+            canned.ContentType = "application/pkix-crl";
+            canned.Body = FileText(Fixture(QStringLiteral("crl/") + name));
+            s_server->Serve(std::string("/crl/") + name, canned);
+        }
+    }
+
+    void SetUp() override
+    {
+        if (!s_unavailable.isEmpty()) {
+            // A missing tool skips; anything else the script reports is a failure.
+            if (s_unavailable.startsWith(QStringLiteral("missing: ")))
+                GTEST_SKIP() << "cannot make the signed fixtures: " << s_unavailable.toStdString();
+            FAIL() << s_unavailable.toStdString();
+        }
+    }
+
+    static QString Fixture(const QString& name) { return s_dir->path() + u'/' + name; }
+    static Platform::Authenticode::ChainPolicy TrustingTheTestRoot()
+    {
+        auto policy = AuthenticodeVerifier::DefaultPolicy();
+        policy.TrustedRootFiles = {Fixture(QStringLiteral("root.pem")).toStdString()};
+        return policy;
+    }
+    static AuthenticodeVerifier Verifier() { return AuthenticodeVerifier(QStringLiteral("Quenmark"), TrustingTheTestRoot()); }
+
+    static inline std::unique_ptr<LoopbackServer> s_server;
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline QString s_unavailable;
+};
+
+TEST_F(AuthenticodeTest, EachFixtureGetsItsVerdict)
+{
+    const struct {
+        const char* file;
+        std::optional<QString> message; // nothing: passes
+    } cases[] = {
+        {"signed-cn.exe", std::nullopt},
+        {"signed-o.exe", std::nullopt},
+        {"other-publisher.exe", NotOurs},
+        {"look-alike.exe", NotOurs},
+        {"expired.exe", BadBecause + QStringLiteral("certificate has expired")},
+        {"revoked.exe", BadBecause + QStringLiteral("certificate revoked")},
+        {"unsigned.exe", NotSigned},
+        {"tampered.exe", Bad},
+        {"text.exe", NotSigned},
+        {"does-not-exist.exe", NotSigned},
+    };
+    const AuthenticodeVerifier verifier = Verifier();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const VerificationResult result = verifier.Verify(Fixture(QString::fromUtf8(c.file)));
+        EXPECT_EQ(result.Message, c.message);
+        EXPECT_EQ(result.Success, !c.message);
+    }
+}
+
+TEST_F(AuthenticodeTest, APe32ImageIsReadToo)
+{
+    if (!QFile::exists(Fixture(QStringLiteral("signed-pe32.exe"))))
+        GTEST_SKIP() << "i686-w64-mingw32-g++ is not installed, so there is no PE32 fixture";
+    EXPECT_EQ(Verifier().Verify(Fixture(QStringLiteral("signed-pe32.exe"))), VerificationResult::Passed());
+}
+
+TEST_F(AuthenticodeTest, ASignerOfAnotherPublisherBuildsNoChain)
+{
+    const int before = s_server->HitCount("/crl/intermediate.crl");
+    EXPECT_EQ(Verifier().Verify(Fixture(QStringLiteral("look-alike.exe"))).Message, NotOurs);
+    EXPECT_EQ(s_server->HitCount("/crl/intermediate.crl"), before);
+    // A passing file fetched the lists of the leaf and of the intermediate.
+    EXPECT_TRUE(Verifier().Verify(Fixture(QStringLiteral("signed-cn.exe"))).Success);
+    EXPECT_EQ(s_server->HitCount("/crl/intermediate.crl"), before + 1);
+}
+
+TEST_F(AuthenticodeTest, NoRevocationListMeansTheChainIsRejected)
+{
+    CannedResponse gone;
+    gone.Status = 404;
+    s_server->Serve("/crl/intermediate.crl", gone);
+    const VerificationResult offline = Verifier().Verify(Fixture(QStringLiteral("signed-cn.exe")));
+    ServeCrls();
+    EXPECT_EQ(offline.Message, BadBecause + QStringLiteral("unable to get certificate CRL"));
+}
+
+TEST_F(AuthenticodeTest, ARootTheSystemDoesNotTrustIsRejected)
+{
+    const AuthenticodeVerifier verifier(QStringLiteral("Quenmark"), AuthenticodeVerifier::DefaultPolicy());
+    const VerificationResult result = verifier.Verify(Fixture(QStringLiteral("signed-cn.exe")));
+    ASSERT_TRUE(result.Message);
+    EXPECT_TRUE(result.Message->startsWith(BadBecause + QStringLiteral("unable to get local issuer certificate")))
+        << result.Message->toStdString();
+}
+
+TEST_F(AuthenticodeTest, TheServiceChecksASignedInstallerAsTheLastStep)
+{
+    const QString downloads = s_dir->path() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    const ProductInstaller installer(QString::fromStdString(s_server->BaseUrl()), downloads,
+                                     std::chrono::minutes(1), Verifier());
+    for (const auto& [file, error] : {std::pair<QString, std::optional<QString>>{"signed-cn.exe", std::nullopt},
+                                      {"revoked.exe", BadBecause + QStringLiteral("certificate revoked")}}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::string body = FileText(Fixture(file));
+        CannedResponse canned;
+        canned.Body = body;
+        s_server->Serve("/win/" + file.toStdString(), canned);
+        Artifact artifact;
+        artifact.File = QStringLiteral("win/") + file;
+        artifact.Bytes = qint64(body.size());
+        artifact.Sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex());
+        artifact.Signed = true;
+        const auto outcome = installer.DownloadAndVerify(artifact, downloads + u'/' + file, {}, {});
+        EXPECT_EQ(outcome ? outcome->Error : std::nullopt, error);
+    }
+}
+
+TEST(SignerRule, TheNameMustBeTheWholeCommonNameOrOrganisation)
+{
+    const struct {
+        SignerSubject subject;
+        bool expected;
+    } cases[] = {
+        {{{"Quenmark"}, {}}, true},
+        {{{"Installer Signing"}, {"QUENMARK"}}, true},
+        {{{"quenmark"}, {"Other"}}, true},
+        {{{"Quenmark Evil Ltd"}, {"Quenmark Evil Ltd"}}, false},
+        {{{"Quenmark "}, {}}, false},
+        {{{"Not Quenmark"}, {"Quenmark, Inc."}}, false},
+        {{{"Quenmar\xE2\x84\xAA"}, {}}, false}, // the Kelvin sign is not a "k"
+        {{{}, {}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AuthenticodeVerifier::IsExpectedSigner(c.subject, u"Quenmark"), c.expected);
+    EXPECT_FALSE(AuthenticodeVerifier::IsExpectedSigner({{""}, {""}}, u""));
+}
+
+} // namespace
