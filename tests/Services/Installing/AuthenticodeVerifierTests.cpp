@@ -7,13 +7,13 @@
 
 #include "Support/LoopbackServer.h"
 #include "Support/QtPrinters.h"
+#include "Support/SignedFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -37,59 +37,21 @@ std::string FileText(const QString& path)
 
 class AuthenticodeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<LoopbackServer>();
-        s_dir = std::make_unique<QTemporaryDir>();
-        QProcess script;
-        script.start(QStringLiteral("bash"), {QStringLiteral(QUENMARK_FIXTURES_DIR "/../../scripts/make-signed-fixtures.sh"),
-                                              s_dir->path(), QString::fromStdString(s_server->Url("/crl"))});
-        const bool finished = script.waitForFinished(120000);
-        if (!finished || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-            s_unavailable = QString::fromLocal8Bit(script.readAllStandardError()).trimmed();
-            if (s_unavailable.isEmpty())
-                s_unavailable = QStringLiteral("the fixture script did not finish");
-            return;
-        }
-        ServeCrls();
-    }
-    static void TearDownTestSuite()
-    {
-        s_server.reset();
-        s_dir.reset();
-    }
-    static void ServeCrls()
-    {
-        for (const char* name : {"root.crl", "intermediate.crl"}) {
-            CannedResponse canned;
-            canned.ContentType = "application/pkix-crl";
-            canned.Body = FileText(Fixture(QStringLiteral("crl/") + name));
-            s_server->Serve(std::string("/crl/") + name, canned);
-        }
-    }
-
     void SetUp() override
     {
-        if (!s_unavailable.isEmpty()) {
+        if (const std::optional<QString> unavailable = SignedFixtures::Unavailable()) {
             // A missing tool skips; anything else the script reports is a failure.
-            if (s_unavailable.startsWith(QStringLiteral("missing: ")))
-                GTEST_SKIP() << "cannot make the signed fixtures: " << s_unavailable.toStdString();
-            FAIL() << s_unavailable.toStdString();
+            if (unavailable->startsWith(QStringLiteral("missing: ")))
+                GTEST_SKIP() << "cannot make the signed fixtures: " << unavailable->toStdString();
+            FAIL() << unavailable->toStdString();
         }
     }
 
-    static QString Fixture(const QString& name) { return s_dir->path() + u'/' + name; }
-    static Platform::Authenticode::ChainPolicy TrustingTheTestRoot()
+    static QString Fixture(const QString& name) { return SignedFixtures::Path(name); }
+    static AuthenticodeVerifier Verifier()
     {
-        auto policy = AuthenticodeVerifier::DefaultPolicy();
-        policy.TrustedRootFiles = {Fixture(QStringLiteral("root.pem")).toStdString()};
-        return policy;
+        return AuthenticodeVerifier(QStringLiteral("Quenmark"), SignedFixtures::TrustingTheTestRoot());
     }
-    static AuthenticodeVerifier Verifier() { return AuthenticodeVerifier(QStringLiteral("Quenmark"), TrustingTheTestRoot()); }
-
-    static inline std::unique_ptr<LoopbackServer> s_server;
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
-    static inline QString s_unavailable;
 };
 
 TEST_F(AuthenticodeTest, EachFixtureGetsItsVerdict)
@@ -127,21 +89,21 @@ TEST_F(AuthenticodeTest, APe32ImageIsReadToo)
 
 TEST_F(AuthenticodeTest, ASignerOfAnotherPublisherBuildsNoChain)
 {
-    const int before = s_server->HitCount("/crl/intermediate.crl");
+    const int before = SignedFixtures::Server().HitCount("/crl/intermediate.crl");
     EXPECT_EQ(Verifier().Verify(Fixture(QStringLiteral("look-alike.exe"))).Message, NotOurs);
-    EXPECT_EQ(s_server->HitCount("/crl/intermediate.crl"), before);
+    EXPECT_EQ(SignedFixtures::Server().HitCount("/crl/intermediate.crl"), before);
     // A passing file fetched the lists of the leaf and of the intermediate.
     EXPECT_TRUE(Verifier().Verify(Fixture(QStringLiteral("signed-cn.exe"))).Success);
-    EXPECT_EQ(s_server->HitCount("/crl/intermediate.crl"), before + 1);
+    EXPECT_EQ(SignedFixtures::Server().HitCount("/crl/intermediate.crl"), before + 1);
 }
 
 TEST_F(AuthenticodeTest, NoRevocationListMeansTheChainIsRejected)
 {
     CannedResponse gone;
     gone.Status = 404;
-    s_server->Serve("/crl/intermediate.crl", gone);
+    SignedFixtures::Server().Serve("/crl/intermediate.crl", gone);
     const VerificationResult offline = Verifier().Verify(Fixture(QStringLiteral("signed-cn.exe")));
-    ServeCrls();
+    SignedFixtures::ServeCrls();
     EXPECT_EQ(offline.Message, BadBecause + QStringLiteral("unable to get certificate CRL"));
 }
 
@@ -156,9 +118,10 @@ TEST_F(AuthenticodeTest, ARootTheSystemDoesNotTrustIsRejected)
 
 TEST_F(AuthenticodeTest, TheServiceChecksASignedInstallerAsTheLastStep)
 {
-    const QString downloads = s_dir->path() + QStringLiteral("/Downloads");
+    QTemporaryDir dir;
+    const QString downloads = dir.path() + QStringLiteral("/Downloads");
     ASSERT_TRUE(QDir().mkpath(downloads));
-    const ProductInstaller installer(QString::fromStdString(s_server->BaseUrl()), downloads,
+    const ProductInstaller installer(QString::fromStdString(SignedFixtures::Server().BaseUrl()), downloads,
                                      std::chrono::minutes(1), Verifier());
     for (const auto& [file, error] : {std::pair<QString, std::optional<QString>>{"signed-cn.exe", std::nullopt},
                                       {"revoked.exe", BadBecause + QStringLiteral("certificate revoked")}}) {
@@ -166,7 +129,7 @@ TEST_F(AuthenticodeTest, TheServiceChecksASignedInstallerAsTheLastStep)
         const std::string body = FileText(Fixture(file));
         CannedResponse canned;
         canned.Body = body;
-        s_server->Serve("/win/" + file.toStdString(), canned);
+        SignedFixtures::Server().Serve("/win/" + file.toStdString(), canned);
         Artifact artifact;
         artifact.File = QStringLiteral("win/") + file;
         artifact.Bytes = qint64(body.size());
