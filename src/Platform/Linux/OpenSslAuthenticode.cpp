@@ -321,9 +321,13 @@ ReadResult ReadSignatureFromImage(std::span<const std::uint8_t> image)
 
     if (!ImageHashMatches(image, *layout, *indirect))
         return Result(ReadStatus::BadSignature);
-    BioPtr signedBytes(BIO_new_mem_buf(indirect->inner.data(), int(indirect->inner.size())));
-    if (!signedBytes)
+    // The bytes behind a buffering filter: OpenSSL 3.0's PKCS7_verify copies a bare memory BIO
+    // into one of its own, which it leaks when the signature's digest algorithms are unusable.
+    BioPtr content(BIO_new_mem_buf(indirect->inner.data(), int(indirect->inner.size())));
+    BioPtr signedBytes(BIO_new(BIO_f_buffer()));
+    if (!content || !signedBytes)
         throw std::bad_alloc();
+    BIO_push(signedBytes.get(), content.release());
     if (PKCS7_verify(signature.get(), nullptr, nullptr, signedBytes.get(), nullptr, PKCS7_NOVERIFY | PKCS7_BINARY) != 1)
         return Result(ReadStatus::BadSignature);
 
