@@ -25,13 +25,6 @@ std::int32_t Program::Report(const CommandLine& commandLine)
     return ReportAsync(commandLine.SimulateMac).result();
 }
 
-std::int32_t Program::RunWindow(int /*argc*/, char** /*argv*/)
-{
-    // The window comes with a later build; until then the windowed start says so and ends.
-    std::fputs("The window is not part of this build yet; run with --report.\n", stderr);
-    return 0;
-}
-
 QFuture<std::int32_t> Program::ReportAsync(bool simulateMac)
 {
     // Without a console (or where it refuses) the report carries on in whatever encoding it has.

@@ -5,6 +5,9 @@
 #include <QFuture>
 
 #include <cstdint>
+#include <memory>
+
+class QGuiApplication;
 
 namespace Quenmark {
 
@@ -14,8 +17,13 @@ public:
     // The console report, on the first thread; a QCoreApplication must exist. Returns the exit code.
     static std::int32_t Report(const CommandLine& commandLine);
 
-    // The windowed start: creates the GUI application itself. Returns the exit code.
+    // The windowed start: creates the GUI application itself, runs the window until it closes and
+    // ends the process with code 0. Lives in the window's own library (WindowStart.cpp).
     static std::int32_t RunWindow(int argc, char** argv);
+
+    // The GUI application, configured: the Inter typeface registered and made the default, the
+    // toolkit's warnings and above reported. Not yet running. Only the windowed start calls it.
+    static std::unique_ptr<QGuiApplication> BuildApp(int& argc, char** argv);
 
     // The console status report; true reports as macOS. Result: the exit code.
     static QFuture<std::int32_t> ReportAsync(bool simulateMac);

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Quenmark.Styles
+import Quenmark.Views
+
+// The rows as cards, 286 wide, flowing left to right and wrapping into lines; scrolls vertically
+// only. Each line is one delegate of a list view, as tall as its tallest card, so that cards are
+// made only for the lines in sight and a card that grows (a question, an error) pushes the lines
+// below it down, as a wrap panel does.
+ListView {
+    id: view
+    required property QtObject rows
+
+    // A card and its right-hand margin of 14.
+    readonly property int columns: Math.max(1, Math.floor((width + 14) / 300))
+    readonly property int rowCount: rows ? rows.Count : 0
+
+    model: Math.ceil(rowCount / columns)
+    spacing: 14
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+    activeFocusOnTab: false
+    Accessible.role: Accessible.List
+    Accessible.name: "Products"
+    ScrollBar.vertical: ScrollBar {}
+
+    delegate: Row {
+        id: line
+        required property int index
+        readonly property int first: index * view.columns
+
+        spacing: 14
+        Repeater {
+            model: Math.max(0, Math.min(view.columns, view.rowCount - line.first))
+            delegate: ProductCard {
+                required property int index
+                row: view.rows.At(line.first + index)
+            }
+        }
+    }
+}

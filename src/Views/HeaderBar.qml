@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Layouts
+import Quenmark.Styles
+import Quenmark.Views
+
+// The maker's mark and caption, the title and the subtitle naming the site.
+RowLayout {
+    required property string siteHost
+
+    spacing: 0
+
+    ColumnLayout {
+        Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
+        Layout.rightMargin: 18
+        spacing: 4
+        Image {
+            Layout.preferredWidth: 72
+            Layout.preferredHeight: 72
+            Layout.alignment: Qt.AlignHCenter
+            source: "qrc:/Assets/quenmark-mark.png"
+            sourceSize: Qt.size(144, 144)
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Quenmark"
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "QUENMARK"
+            color: QuenmarkTheme.BrushTextMuted
+            font.pointSize: QuenmarkTheme.pt(11)
+            font.weight: Font.Bold
+            font.letterSpacing: 2
+        }
+    }
+
+    ColumnLayout {
+        Layout.alignment: Qt.AlignVCenter
+        Layout.fillWidth: true
+        spacing: 4
+        Text {
+            objectName: "title"
+            // Three pieces: "The ", a single space, and "Installer" in amber.
+            textFormat: Text.StyledText
+            text: "The&#32;&#32;<font color=\"" + QuenmarkTheme.BrushAmber + "\">Installer</font>"
+            color: QuenmarkTheme.BrushTextPrimary
+            font.pointSize: QuenmarkTheme.pt(28)
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+            Accessible.name: "The Installer"
+        }
+        ThemedText {
+            Layout.fillWidth: true
+            classes: ["muted"]
+            text: "What you have installed, and what's current on " + siteHost + "."
+            font.pointSize: QuenmarkTheme.pt(14)
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quenmark.Styles
+import Quenmark.Views
+
+// The program's only window. Everything it shows comes from the main view model `vm`, and every
+// action goes through one of its commands (or a row's). `siteHost` names the site in the texts.
+ApplicationWindow {
+    id: window
+    required property QtObject vm
+    required property string siteHost
+
+    title: "The Installer \u2014 Quenmark"
+    width: 960
+    height: 760
+    minimumWidth: 640
+    minimumHeight: 500
+    color: QuenmarkTheme.BrushBg
+    font.family: QuenmarkTheme.FontFamily
+    font.pointSize: QuenmarkTheme.pt(15)
+
+    Component.onCompleted: {
+        // Qt Quick Controls 6.4 take their palette from the style, not from the application.
+        QuenmarkTheme.applyPalette(palette)
+        x = Screen.virtualX + (Screen.width - width) / 2
+        y = Screen.virtualY + (Screen.height - height) / 2
+    }
+
+    // Keeps what has the keyboard focus in sight when Tab moves it to a card or row out of view.
+    onActiveFocusItemChanged: Qt.callLater(reveal)
+    function reveal() {
+        var item = activeFocusItem
+        var views = [cards, table.listView]
+        for (var v = 0; v < views.length; ++v) {
+            var view = views[v]
+            if (!item || !view.visible) continue
+            for (var p = item.parent; p; p = p.parent) {
+                if (p !== view.contentItem) continue
+                var top = item.mapToItem(view.contentItem, 0, 0).y
+                if (top < view.contentY) view.contentY = Math.max(view.originY, top - 14)
+                else if (top + item.height > view.contentY + view.height)
+                    view.contentY = top + item.height - view.height + 14
+                return
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: mainArea
+        anchors.fill: parent
+        anchors.margins: 22
+        spacing: 0
+
+        HeaderBar {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 18
+            siteHost: window.siteHost
+        }
+        StatusAndChoices {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 14
+            vm: window.vm
+        }
+        OfflineBanner {
+            objectName: "offlineBanner"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 14
+            visible: window.vm.IsOffline
+            siteHost: window.siteHost
+        }
+        MusicSystemChooser {
+            objectName: "musicSystemChooser"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 14
+            visible: window.vm.HasMusicSystemChoice
+            vm: window.vm
+        }
+        CardsView {
+            id: cards
+            objectName: "cardsView"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: window.vm.IsCardsView
+            rows: window.vm.Rows
+        }
+        ProductTable {
+            id: table
+            objectName: "tableView"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: window.vm.IsTableView
+            rows: window.vm.Rows
+        }
+        FooterLine {
+            Layout.fillWidth: true
+            Layout.topMargin: 14
+            vm: window.vm
+            siteHost: window.siteHost
+        }
+    }
+
+    ChangelogOverlay {
+        objectName: "changelogOverlay"
+        vm: window.vm
+    }
+}

@@ -1,0 +1,215 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quenmark.Styles
+import Quenmark.Views
+
+// One row as a card: the picture on the hatch, the name with its info dot, the chips, the two
+// versions, and at the bottom the actions with progress, error and the confirmations.
+ThemedBorder {
+    id: card
+    required property QtObject row
+
+    classes: ["card"]
+    width: 286
+    implicitHeight: Math.max(360, column.implicitHeight + topPadding + bottomPadding)
+    Accessible.role: Accessible.Grouping
+    Accessible.name: row.Name
+
+    // Escape answers an open question with "Cancel".
+    Keys.onEscapePressed: function (event) {
+        if (row.IsConfirmingUninstall) row.DismissUninstallConfirmCommand.Execute()
+        else if (row.IsConfirmingBreakingUpdate) row.DismissBreakingUpdateConfirmCommand.Execute()
+        else event.accepted = false
+    }
+
+    contentItem: ColumnLayout {
+        id: column
+        spacing: 0
+
+        // The picture on the hatch, a line below it.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 168
+            HatchBackdrop {
+                anchors.fill: parent
+                topRadius: 9
+            }
+            ProductPicture {
+                objectName: "picture"
+                anchors.fill: parent
+                anchors.margins: 12
+                anchors.bottomMargin: 13
+                image: card.row.Screenshot
+                radius: 4
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: QuenmarkTheme.BrushBorder
+            }
+        }
+
+        // The body.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 14
+            Layout.bottomMargin: 4
+            spacing: 9
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                ThemedText {
+                    objectName: "name"
+                    Layout.fillWidth: true
+                    classes: ["cardtitle"]
+                    text: card.row.Name
+                    wrapMode: Text.Wrap
+                }
+                InfoDot {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.leftMargin: 8
+                    Layout.topMargin: 2
+                    row: card.row
+                }
+            }
+            StatusChips { row: card.row }
+            Column {
+                Layout.topMargin: 2
+                spacing: 4
+                VersionLine {
+                    objectName: "installedLine"
+                    label: "Installed version:"
+                    value: card.row.InstalledVersion
+                }
+                VersionLine {
+                    objectName: "availableLine"
+                    label: "Available version:"
+                    value: card.row.AvailableVersion
+                    valueColor: QuenmarkTheme.BrushAmber
+                }
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        // The actions, at the bottom.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 10
+            Layout.bottomMargin: 16
+            Layout.alignment: Qt.AlignBottom
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 34
+                spacing: 0
+                Row {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 14
+                    CommandButton {
+                        objectName: "whatChanged"
+                        text: "What Changed?"
+                        classes: ["link"]
+                        command: card.row.ShowChangelogCommand
+                        visible: card.row.HasChanges
+                    }
+                    CommandButton {
+                        objectName: "uninstall"
+                        text: "Uninstall"
+                        classes: ["link", "danger"]
+                        command: card.row.UninstallCommand
+                        visible: card.row.ShowUninstallLink
+                    }
+                }
+                CommandButton {
+                    id: getItButton
+                    objectName: "getIt"
+                    Layout.alignment: Qt.AlignVCenter
+                    text: card.row.GetItLabel
+                    classes: ["getit"]
+                    command: card.row.GetItCommand
+                    visible: card.row.ShowGetIt
+                }
+                CommandButton {
+                    id: cancelGetIt
+                    objectName: "cancelGetIt"
+                    Layout.alignment: Qt.AlignVCenter
+                    text: "Cancel"
+                    classes: ["link"]
+                    command: card.row.GetItCancelCommand
+                    visible: card.row.IsBusy
+                }
+            }
+            Column {
+                objectName: "progress"
+                Layout.fillWidth: true
+                visible: card.row.IsBusy
+                spacing: 4
+                ProgressBar {
+                    width: parent.width
+                    height: 6
+                    from: 0
+                    to: 100
+                    value: card.row.Percent
+                    indeterminate: card.row.Indeterminate
+                    Accessible.name: card.row.StatusMessage
+                }
+                ThemedText {
+                    width: parent.width
+                    classes: ["muted"]
+                    text: card.row.StatusMessage
+                    font.pointSize: QuenmarkTheme.pt(11.5)
+                    wrapMode: Text.Wrap
+                }
+            }
+            Text {
+                objectName: "error"
+                Layout.fillWidth: true
+                visible: card.row.HasOperationError
+                text: card.row.OperationError
+                color: QuenmarkTheme.BrushRust
+                font.pointSize: QuenmarkTheme.pt(11.5)
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            ConfirmBox {
+                objectName: "uninstallConfirm"
+                Layout.fillWidth: true
+                visible: card.row.IsConfirmingUninstall
+                question: "Uninstall " + card.row.Name + "? This can't be undone."
+                confirmText: "Yes, uninstall"
+                confirmCommand: card.row.ConfirmUninstallCommand
+                cancelCommand: card.row.DismissUninstallConfirmCommand
+            }
+            ConfirmBox {
+                objectName: "breakingConfirm"
+                Layout.fillWidth: true
+                visible: card.row.IsConfirmingBreakingUpdate
+                question: card.row.SoundChangeNote
+                confirmText: "Update anyway"
+                confirmCommand: card.row.ConfirmBreakingUpdateCommand
+                cancelCommand: card.row.DismissBreakingUpdateConfirmCommand
+            }
+        }
+    }
+
+    // "Cancel" takes the get-it button's place while the row is busy, and its keyboard focus too.
+    Connections {
+        target: card.row
+        function onIsBusyChanged() {
+            if (card.row.IsBusy && getItButton.activeFocus)
+                Qt.callLater(function () { if (cancelGetIt.visible) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason) })
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import Quenmark.Styles
+import Quenmark.Views
+
+// The rows as a table of six columns under a header. At least 820 wide: a narrower window scrolls
+// it sideways. The first column is as wide as the widest name (at least 160), the same in the
+// header and every row, whichever rows are in sight.
+Flickable {
+    id: table
+    required property QtObject rows
+    property real productColumnWidth: 160
+    readonly property alias listView: list
+
+    contentWidth: Math.max(820, width)
+    contentHeight: height
+    flickableDirection: Flickable.HorizontalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+    Accessible.role: Accessible.Table
+    Accessible.name: "Products"
+    ScrollBar.horizontal: ScrollBar { id: sideways }
+
+    // The widest name with its picture, spacing, info dot and margins. Measured when the rows have
+    // settled (a refresh appends them one by one), and for every row, not only those in sight.
+    FontMetrics {
+        id: nameMetrics
+        font.family: QuenmarkTheme.FontFamily
+        font.pointSize: QuenmarkTheme.pt(15)
+    }
+    function measure() {
+        var widest = 0
+        for (var i = 0; i < rows.Count; ++i) {
+            var row = rows.At(i)
+            var w = nameMetrics.advanceWidth(row.Name) + (row.HasDescription ? 10 + 20 : 0)
+            if (w > widest) widest = w
+        }
+        productColumnWidth = Math.max(160, Math.ceil(12 + 44 + 10 + widest + 16))
+    }
+    Connections {
+        target: table.rows
+        function onCountChanged() { Qt.callLater(table.measure) }
+    }
+    Component.onCompleted: measure()
+
+    Column {
+        width: table.contentWidth
+        height: table.height - (sideways.visible ? sideways.height : 0)
+
+        ThemedBorder {
+            id: header
+            objectName: "tableHeader"
+            width: parent.width
+            classes: ["tablehead"]
+            contentItem: Row {
+                height: 34
+                HeaderText { width: table.productColumnWidth; leftPadding: 12; text: "PRODUCT" }
+                HeaderText { width: 110; text: "TYPE" }
+                HeaderText { width: 110; text: "INSTALLED" }
+                HeaderText { width: 110; text: "AVAILABLE" }
+                HeaderText { width: 140; text: "STATUS" }
+            }
+        }
+        ListView {
+            id: list
+            width: parent.width
+            height: parent.height - header.height
+            model: table.rows
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: false
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ProductTableRow {
+                width: list.width
+                productColumnWidth: table.productColumnWidth
+            }
+        }
+    }
+
+    component HeaderText: ThemedText {
+        height: 34
+        classes: ["muted"]
+        font.pointSize: QuenmarkTheme.pt(11)
+        font.weight: Font.Bold
+        font.letterSpacing: 1
+        verticalAlignment: Text.AlignVCenter
+    }
+}
