@@ -10,9 +10,11 @@ Flickable {
     id: table
     required property QtObject rows
     property real productColumnWidth: 160
+    // The widest actions column any row has asked for so far: a narrow window scrolls to it.
+    property real actionsWidth: 0
     readonly property alias listView: list
 
-    contentWidth: Math.max(820, width)
+    contentWidth: Math.max(820, width, productColumnWidth + 3 * 110 + 140 + actionsWidth)
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
@@ -36,6 +38,7 @@ Flickable {
             if (w > widest) widest = w
         }
         productColumnWidth = Math.max(160, Math.ceil(12 + 44 + 10 + widest + 16))
+        actionsWidth = 0
     }
     Connections {
         target: table.rows
@@ -73,6 +76,8 @@ Flickable {
             delegate: ProductTableRow {
                 width: list.width
                 productColumnWidth: table.productColumnWidth
+                onActionsWidthChanged: table.actionsWidth = Math.max(table.actionsWidth, actionsWidth)
+                Component.onCompleted: table.actionsWidth = Math.max(table.actionsWidth, actionsWidth)
             }
         }
     }

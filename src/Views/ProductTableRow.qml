@@ -10,6 +10,8 @@ ThemedBorder {
     id: line
     required property QtObject row
     property real productColumnWidth: 160
+    // What the actions column needs, for the table's scrolling width.
+    readonly property real actionsWidth: actions.implicitWidth + 12
 
     classes: ["tablerow"]
     Accessible.role: Accessible.Grouping
@@ -92,6 +94,7 @@ ThemedBorder {
                 }
             }
             RowLayout {
+                id: actions
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 Layout.rightMargin: 12

@@ -1,0 +1,76 @@
+// Runs the window's QML tests (tst_*.qml beside this file) on the offscreen platform, with the
+// application set up as the program sets it up (Inter, Fusion with the theme's dark palette) and
+// writable stand-ins for the view models under `import Quenmark.Views.Testing`. Any QML warning
+// printed during the run fails it: a binding that silently fails is a window that silently breaks.
+
+#include "Assets/InterFont.h"
+#include "FakeViewModels.h"
+#include "Styles/ToolkitStyle.h"
+
+#include <QMessageLogContext>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quenmark_StylesPlugin)
+Q_IMPORT_QML_PLUGIN(Quenmark_ViewsPlugin)
+
+namespace {
+
+int qmlWarnings = 0;
+QtMessageHandler previousHandler = nullptr;
+
+bool IsQmlMessage(const QMessageLogContext& context, const QString& message)
+{
+    const QLatin1StringView category(context.category ? context.category : "");
+    return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
+           category.startsWith(QLatin1StringView("qt.qml")) || message.contains(QLatin1StringView("qrc:/")) ||
+           message.contains(QLatin1StringView(".qml:"));
+}
+
+void CountQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && IsQmlMessage(context, message))
+        ++qmlWarnings;
+    previousHandler(type, context, message);
+}
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        Quenmark::RegisterInterFont();
+        Quenmark::UseStandardDarkStyle();
+    }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        using namespace Quenmark::Testing;
+        const char* uri = "Quenmark.Views.Testing";
+        qmlRegisterType<FakeMain>(uri, 1, 0, "FakeMain");
+        qmlRegisterType<FakeRow>(uri, 1, 0, "FakeRow");
+        qmlRegisterUncreatableType<FakeCommand>(uri, 1, 0, "FakeCommand", QStringLiteral("Commands belong to a fake"));
+        qmlRegisterUncreatableType<FakeMusicSystem>(uri, 1, 0, "FakeMusicSystem", QStringLiteral("From FakeMain"));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    previousHandler = qInstallMessageHandler(CountQmlWarnings);
+    Setup setup;
+    const int failed = quick_test_main_with_setup(argc, argv, "Views", QUICK_TEST_SOURCE_DIR, &setup);
+    if (qmlWarnings > 0) {
+        std::fprintf(stderr, "FAIL: %d QML warning(s) printed during the run\n", qmlWarnings);
+        return failed + 1;
+    }
+    return failed;
+}
+
+#include "ViewsQmlTests.moc"

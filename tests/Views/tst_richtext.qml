@@ -1,0 +1,69 @@
+import QtQuick
+import QtTest
+import Quenmark.Views
+
+TestCase {
+    id: testCase
+    name: "RichText"
+    when: windowShown
+    visible: true
+
+    Component { id: textC; Text {} }
+
+    function textWith(parts) {
+        var t = createTemporaryObject(textC, testCase)
+        verify(t)
+        t.RichText.parts = parts
+        return t
+    }
+
+    function test_builds_runs_bold_for_names() {
+        var t = textWith([{ Text: "Try ", IsProductName: false },
+                          { Text: "The\u00a0Orchard", IsProductName: true },
+                          { Text: " today", IsProductName: false }])
+        compare(t.RichText.runs, [{ Text: "Try ", Bold: false }, { Text: "The\u00a0Orchard", Bold: true },
+                                  { Text: " today", Bold: false }])
+        compare(t.textFormat, Text.StyledText)
+        compare(t.text, "Try <b>The\u00a0Orchard</b> today")
+        compare(t.RichText.plainText, "Try The\u00a0Orchard today")
+    }
+
+    function test_text_is_escaped_not_markup() {
+        var t = textWith([{ Text: "<i>x</i> & \"y\"", IsProductName: false }])
+        compare(t.text, "&lt;i&gt;x&lt;/i&gt; &amp; &quot;y&quot;")
+        compare(t.RichText.plainText, "<i>x</i> & \"y\"")
+    }
+
+    function test_spec_name_and_binding_name_are_one_property() {
+        var t = textWith([{ Text: "A", IsProductName: true }])
+        compare(t.RichText.Parts.length, 1)
+        t.RichText.Parts = [{ Text: "B", IsProductName: false }]
+        compare(t.text, "B")
+    }
+
+    function test_clearing_data() {
+        return [{ tag: "undefined", value: undefined }, { tag: "null", value: null }, { tag: "empty", value: [] },
+                { tag: "not parts", value: "plain string" }, { tag: "not a list of parts", value: [1, 2] }]
+    }
+    function test_clearing(d) {
+        var t = textWith([{ Text: "Something", IsProductName: true }])
+        compare(t.text, "<b>Something</b>")
+        t.RichText.parts = d.value
+        compare(t.text, "")
+        compare(t.RichText.runs, [])
+    }
+
+    Component {
+        id: boundC
+        Text {
+            property var source: [{ Text: "One", IsProductName: true }]
+            RichText.parts: source
+        }
+    }
+    function test_binding_follows_source() {
+        var t = createTemporaryObject(boundC, testCase)
+        compare(t.text, "<b>One</b>")
+        t.source = [{ Text: "Two", IsProductName: false }]
+        compare(t.text, "Two")
+    }
+}
