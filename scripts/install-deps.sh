@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   # libraries
   qt6-base-dev libcurl4-openssl-dev libssl-dev ca-certificates libboost-json1.81-dev zlib1g-dev libbrotli-dev
+  # the view models' QML module (qt_add_qml_module) and their Qt Test tests
+  qt6-declarative-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3

@@ -119,6 +119,10 @@ public:
     // The refresh; the future finishes when it has ended (at once when one is already running). It
     // never carries an exception: an unexpected failure is shown in the status line.
     QFuture<void> RefreshAsync();
+    // The refresh's second half, once the catalog has arrived: detection, statuses, rows, counters,
+    // known products and the status line. Runs on the user-interface thread (public for the
+    // benchmark, which times it without the network).
+    void ApplyCatalog(const CatalogResult& result);
     void ShowChangelog(ProductRowViewModel* row);
     void CloseChangelog();
     std::optional<MacInstallDestination> PluginTarget() const;
@@ -164,8 +168,6 @@ private:
     void SetChangelogProduct(ProductRowViewModel* row);
     void OnIncludeAaxChanged(bool include);
 
-    // The refresh after the catalog has arrived, on the user-interface thread.
-    void ApplyCatalog(const CatalogResult& result);
     void BuildRows(const Catalog& catalog, const QSet<QString>& newIds, QList<ProductRowViewModel*>& rows,
                    int& updates);
     ProductRowViewModel* MakeRow(const ProductStatus& status, bool isNew,
