@@ -47,8 +47,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(int NewProductsAvailable READ NewProductsAvailable NOTIFY newProductsAvailableChanged)
     Q_PROPERTY(bool ChangelogVisible READ ChangelogVisible NOTIFY changelogVisibleChanged)
     Q_PROPERTY(Quenmark::ProductRowViewModel* ChangelogProduct READ ChangelogProduct NOTIFY changelogProductChanged)
-    Q_PROPERTY(Quenmark::ProductFilter Filter READ Filter WRITE SetFilter NOTIFY filterChanged)
-    Q_PROPERTY(Quenmark::ViewMode ViewMode READ ViewMode WRITE SetViewMode NOTIFY viewModeChanged)
+    Q_PROPERTY(Quenmark::ViewEnums::ProductFilter Filter READ Filter WRITE SetFilter NOTIFY filterChanged)
+    Q_PROPERTY(Quenmark::ViewEnums::ViewMode ViewMode READ ViewMode WRITE SetViewMode NOTIFY viewModeChanged)
 
     Q_PROPERTY(bool IsFilterAll READ IsFilterAll NOTIFY isFilterAllChanged)
     Q_PROPERTY(bool IsFilterPlugins READ IsFilterPlugins NOTIFY isFilterPluginsChanged)
