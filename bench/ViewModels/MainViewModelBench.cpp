@@ -60,7 +60,7 @@ struct Fixture {
             const QByteArray id = "product-" + QByteArray::number(i);
             const QByteArray kind = i % 3 == 0 ? "app" : "vst3";
             const QByteArray component = i % 3 == 0 ? "app" : "plugin";
-            json += (i ? ",\n" : "\n") + "\"" + id + R"(": { "name": "Product )" + QByteArray::number(count - i)
+            json += QByteArray(i ? ",\n\"" : "\n\"") + id + R"(": { "name": "Product )" + QByteArray::number(count - i)
                 + R"(", "page": "p/)" + id + R"(", "description": "Works with Product 1 and Product 2.", )"
                 + R"("install": { "win": { "appId": ")" + id + R"(", "kind": ")" + kind + R"(" }, "mac": { "kind": ")" + kind
                 + R"(" } }, "latest": { "win": "2.0.0" }, "releases": [)";
@@ -106,7 +106,14 @@ void DropDeletedRows()
 void BM_RefreshFromCatalogArrival(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)), true);
-    MainViewModel vm(fixture.Services());
+    MainServices services = fixture.Services();
+    if (state.range(1) == 0) { // the rows' work without any picture to decode
+        services.Pictures = nullptr;
+        services.PictureDecoder = nullptr;
+    }
+    MainViewModel vm(std::move(services));
+    if (state.range(1) == 1) // every picture decoded once already, as after the first refresh
+        vm.ApplyCatalog(fixture.result);
     for (auto _ : state) {
         vm.ApplyCatalog(fixture.result);
         benchmark::DoNotOptimize(vm.Rows()->Count());
@@ -116,7 +123,25 @@ void BM_RefreshFromCatalogArrival(benchmark::State& state)
     }
     state.counters["rows"] = double(vm.AllRows().size());
 }
-BENCHMARK(BM_RefreshFromCatalogArrival)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The first refresh of a run: every cached picture decoded for the first time.
+void BM_FirstRefreshDecodingPictures(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto vm = std::make_unique<MainViewModel>(fixture.Services());
+        state.ResumeTiming();
+        vm->ApplyCatalog(fixture.result);
+        state.PauseTiming();
+        vm.reset();
+        DropDeletedRows();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstRefreshDecodingPictures)->Arg(200)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RefreshFromCatalogArrival)->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMillisecond);
 
 void BM_FilterSwitch(benchmark::State& state)
 {
