@@ -47,8 +47,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(int NewProductsAvailable READ NewProductsAvailable NOTIFY newProductsAvailableChanged)
     Q_PROPERTY(bool ChangelogVisible READ ChangelogVisible NOTIFY changelogVisibleChanged)
     Q_PROPERTY(Quenmark::ProductRowViewModel* ChangelogProduct READ ChangelogProduct NOTIFY changelogProductChanged)
-    Q_PROPERTY(Quenmark::ProductFilter Filter READ Filter WRITE SetFilter NOTIFY filterChanged)
-    Q_PROPERTY(Quenmark::ViewMode ViewMode READ ViewMode WRITE SetViewMode NOTIFY viewModeChanged)
+    Q_PROPERTY(Quenmark::ViewEnums::ProductFilter Filter READ Filter WRITE SetFilter NOTIFY filterChanged)
+    Q_PROPERTY(Quenmark::ViewEnums::ViewMode ViewMode READ ViewMode WRITE SetViewMode NOTIFY viewModeChanged)
 
     Q_PROPERTY(bool IsFilterAll READ IsFilterAll NOTIFY isFilterAllChanged)
     Q_PROPERTY(bool IsFilterPlugins READ IsFilterPlugins NOTIFY isFilterPluginsChanged)
@@ -119,6 +119,10 @@ public:
     // The refresh; the future finishes when it has ended (at once when one is already running). It
     // never carries an exception: an unexpected failure is shown in the status line.
     QFuture<void> RefreshAsync();
+    // The refresh's second half, once the catalog has arrived: detection, statuses, rows, counters,
+    // known products and the status line. Runs on the user-interface thread (public for the
+    // benchmark, which times it without the network).
+    void ApplyCatalog(const CatalogResult& result);
     void ShowChangelog(ProductRowViewModel* row);
     void CloseChangelog();
     std::optional<MacInstallDestination> PluginTarget() const;
@@ -164,8 +168,6 @@ private:
     void SetChangelogProduct(ProductRowViewModel* row);
     void OnIncludeAaxChanged(bool include);
 
-    // The refresh after the catalog has arrived, on the user-interface thread.
-    void ApplyCatalog(const CatalogResult& result);
     void BuildRows(const Catalog& catalog, const QSet<QString>& newIds, QList<ProductRowViewModel*>& rows,
                    int& updates);
     ProductRowViewModel* MakeRow(const ProductStatus& status, bool isNew,

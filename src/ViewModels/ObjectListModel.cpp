@@ -16,7 +16,7 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role != ObjectRole && role != Qt::DisplayRole)
+    if (role != ObjectRole)
         return {};
     return QVariant::fromValue(m_items.at(index.row()));
 }

@@ -153,6 +153,14 @@ private slots:
         QCOMPARE(Names(*vm), QStringList{"Comp"});
         vm->SetFilterAddOnsCommand()->Execute();
         QCOMPARE(Names(*vm), QStringList());
+
+        // The AAX choice is kept once made; an unchanged value writes nothing.
+        QFile::remove(SettingsFile());
+        vm->SetIncludeAax(false);
+        QVERIFY(!QFile::exists(SettingsFile()));
+        vm->SetIncludeAax(true);
+        QVERIFY(ReadBytes(SettingsFile()).contains(R"("macIncludeAax":true)"));
+        QVERIFY(ReadBytes(SettingsFile()).contains(R"("filter":"AddOns","view":"Table")"));
     }
 
     void firstRun_marksNothingNew_andStoresTheIds()

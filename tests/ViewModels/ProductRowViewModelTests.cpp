@@ -200,7 +200,8 @@ private slots:
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         QTRY_COMPARE(ReadBytes(Path(QStringLiteral("open.log"))), QByteArray("https://quenmark.example/products/tool\n"));
         QCOMPARE(busy.count(), 0);
-        QCOMPARE(m_server->Requests().size(), std::size_t(0));
+        for (const RecordedRequest& request : m_server->Requests()) // the picture only
+            QVERIFY2(request.Path.starts_with("/images/"), request.Path.c_str());
     }
 
     void openPage_onlyWebAddresses_data()

@@ -7,6 +7,7 @@
 #include "Support/TestSandbox.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +63,16 @@ inline QByteArray ReleaseJson(const QByteArray& version, const QByteArray& compo
     return R"({ "version": ")" + version + R"(", "date": "2026-01-01", "soundChange": ")" + soundChange
         + R"(", "summary": "Release )" + version + R"(.", "artifacts": [ { "component": ")" + component
         + R"(", "os": "win", "variant": "installer", "file": ")" + name + R"(", "bytes": 10 } ] })";
+}
+
+// One release with one "win" installer of a standalone application that passes verification:
+// its size and SHA-256 are those of `installer`, and it is not signed.
+inline QByteArray VerifiedAppRelease(const QByteArray& version, const QByteArray& file, const QByteArray& installer)
+{
+    return R"({ "version": ")" + version + R"(", "date": "2026-12-01", "summary": "First.", "artifacts": [ )"
+        + R"({ "component": "app", "os": "win", "variant": "installer", "file": ")" + file + R"(", "bytes": )"
+        + QByteArray::number(installer.size()) + R"(, "sha256": ")"
+        + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex() + R"(", "signed": false } ] })";
 }
 
 // A product entry: "id": {...}. `kind` is the Windows install kind ("vst3" or "app"); `extra`

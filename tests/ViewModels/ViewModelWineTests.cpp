@@ -9,7 +9,6 @@
 #include "ViewModelTestSupport.h"
 
 #include <QAbstractItemModelTester>
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -102,11 +101,7 @@ private slots:
         installer.ContentType = "application/octet-stream";
         installer.Body = bytes.toStdString();
         server.Serve("/downloads/QuenmarkWineTestSetup.exe", installer);
-        const QByteArray release = R"({ "version": "1.2.3", "date": "2026-12-01", "summary": "First.", "artifacts": [ )"
-                                   R"({ "component": "app", "os": "win", "variant": "installer", )"
-                                   R"("file": "downloads/QuenmarkWineTestSetup.exe", "bytes": )"
-            + QByteArray::number(bytes.size()) + R"(, "sha256": ")"
-            + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + R"(", "signed": false } ] })";
+        const QByteArray release = VerifiedAppRelease("1.2.3", "downloads/QuenmarkWineTestSetup.exe", bytes);
         CannedResponse catalog;
         catalog.Body = CatalogJson({ProductJson("QuenmarkWineTest", "Quenmark Wine Test", "app", "1.2.3", release)}).toStdString();
         server.Serve("/catalog.json", catalog);
