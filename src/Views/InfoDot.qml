@@ -9,6 +9,7 @@ ThemedButton {
     id: dot
     required property QtObject row
 
+    objectName: "infoDot"
     classes: ["infodot"]
     text: "?"
     visible: row.HasDescription

@@ -100,7 +100,11 @@ ApplicationWindow {
         }
     }
 
+    // For tests and tools: the overlay is a pop-up, outside the window's item tree.
+    readonly property alias changelogOverlay: changelog
+
     ChangelogOverlay {
+        id: changelog
         objectName: "changelogOverlay"
         vm: window.vm
     }

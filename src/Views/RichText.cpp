@@ -87,7 +87,7 @@ void RichText::Apply()
     if (!m_textItem)
         return;
     // Qt.StyledText: the light-weight formatter that knows <b>, entities and <br>.
-    constexpr int StyledTextFormat = 2;
+    constexpr int StyledTextFormat = 4; // QQuickText::StyledText
     m_textItem->setProperty("textFormat", StyledTextFormat);
     m_textItem->setProperty("text", StyledText(m_parts));
 }

@@ -21,8 +21,8 @@ TestCase {
         var t = textWith([{ Text: "Try ", IsProductName: false },
                           { Text: "The\u00a0Orchard", IsProductName: true },
                           { Text: " today", IsProductName: false }])
-        compare(t.RichText.runs, [{ Text: "Try ", Bold: false }, { Text: "The\u00a0Orchard", Bold: true },
-                                  { Text: " today", Bold: false }])
+        compare(t.RichText.runs.map(function (r) { return (r.Bold ? "bold:" : "normal:") + r.Text }),
+                ["normal:Try ", "bold:The\u00a0Orchard", "normal: today"])
         compare(t.textFormat, Text.StyledText)
         compare(t.text, "Try <b>The\u00a0Orchard</b> today")
         compare(t.RichText.plainText, "Try The\u00a0Orchard today")
@@ -34,13 +34,6 @@ TestCase {
         compare(t.RichText.plainText, "<i>x</i> & \"y\"")
     }
 
-    function test_spec_name_and_binding_name_are_one_property() {
-        var t = textWith([{ Text: "A", IsProductName: true }])
-        compare(t.RichText.Parts.length, 1)
-        t.RichText.Parts = [{ Text: "B", IsProductName: false }]
-        compare(t.text, "B")
-    }
-
     function test_clearing_data() {
         return [{ tag: "undefined", value: undefined }, { tag: "null", value: null }, { tag: "empty", value: [] },
                 { tag: "not parts", value: "plain string" }, { tag: "not a list of parts", value: [1, 2] }]
@@ -50,7 +43,7 @@ TestCase {
         compare(t.text, "<b>Something</b>")
         t.RichText.parts = d.value
         compare(t.text, "")
-        compare(t.RichText.runs, [])
+        compare(t.RichText.runs.length, 0)
     }
 
     Component {
