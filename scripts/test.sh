@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: the unit and integration tests, the unit tests
+# Sets up the machine, builds, and runs every test: the unit and integration tests, the window driven
+# under Xvfb through its accessibility tree, the unit tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows platform layer
 # cross-compiled and run under Wine, and each fuzzer for a short while.
 set -uo pipefail
@@ -29,6 +30,7 @@ build_and_test() {
 }
 
 step "tests (dev)" build_and_test dev
+step "the window as a person uses it (Xvfb, AT-SPI)" bash scripts/gui-test.sh
 step "unit tests under sanitizers (asan)" build_and_test asan
 step "Windows platform layer under Wine" bash scripts/test-windows.sh
 step "fuzzers" bash scripts/run-fuzzers.sh "${QUENMARK_FUZZ_SECONDS:-15}"

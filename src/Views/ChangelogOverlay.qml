@@ -112,6 +112,8 @@ Popup {
                             text: overlay.product ? overlay.product.SoundChangeNote : ""
                             font.pointSize: QuenmarkTheme.pt(13.5)
                             wrapMode: Text.Wrap
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                         Column {
                             width: parent.width
@@ -140,6 +142,8 @@ Popup {
                                     }
                                     Text {
                                         width: parent.width
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: modelData.Version + " " + modelData.Date + ": " + text
                                         text: modelData.Summary
                                         color: QuenmarkTheme.BrushTextPrimary
                                         font.pointSize: QuenmarkTheme.pt(13.5)

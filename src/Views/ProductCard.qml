@@ -70,6 +70,8 @@ ThemedBorder {
                     classes: ["cardtitle"]
                     text: card.row.Name
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 InfoDot {
                     Layout.alignment: Qt.AlignTop

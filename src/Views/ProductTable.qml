@@ -89,5 +89,7 @@ Flickable {
         font.weight: Font.Bold
         font.letterSpacing: 1
         verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.ColumnHeader
+        Accessible.name: text
     }
 }

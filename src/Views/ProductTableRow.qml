@@ -51,6 +51,8 @@ ThemedBorder {
                         objectName: "name"
                         anchors.verticalCenter: parent.verticalCenter
                         text: line.row.Name
+                        Accessible.role: Accessible.Cell
+                        Accessible.name: text
                         color: QuenmarkTheme.BrushTextPrimary
                         font.pointSize: QuenmarkTheme.pt(15)
                     }
@@ -65,6 +67,8 @@ ThemedBorder {
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["muted"]
                 text: line.row.KindLabel
+                Accessible.role: Accessible.Cell
+                Accessible.name: text
                 font.pointSize: QuenmarkTheme.pt(13)
                 elide: Text.ElideRight
             }
@@ -73,6 +77,8 @@ ThemedBorder {
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.InstalledVersion
+                Accessible.role: Accessible.Cell
+                Accessible.name: text
                 font.pointSize: QuenmarkTheme.pt(13)
                 elide: Text.ElideRight
             }
@@ -81,6 +87,8 @@ ThemedBorder {
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.AvailableVersion
+                Accessible.role: Accessible.Cell
+                Accessible.name: text
                 color: QuenmarkTheme.BrushAmber
                 font.pointSize: QuenmarkTheme.pt(13)
                 elide: Text.ElideRight
