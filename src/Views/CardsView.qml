@@ -23,7 +23,10 @@ ListView {
     activeFocusOnTab: false
     Accessible.role: Accessible.List
     Accessible.name: "Products"
-    ScrollBar.vertical: ScrollBar {}
+    // Fusion shows a scroll bar only while it is being used: show it whenever there is more to see.
+    ScrollBar.vertical: ScrollBar {
+        policy: view.contentHeight > view.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
 
     delegate: Row {
         id: line

@@ -114,7 +114,9 @@ ThemedBorder {
                 Layout.fillWidth: true
                 Layout.minimumHeight: 34
                 spacing: 0
-                Row {
+                // The links wrap below each other when a wide get-it label leaves no room for both
+                // on one line (a wrapped link beats one drawn under the button).
+                Flow {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 14

@@ -21,7 +21,11 @@ Flickable {
     clip: true
     Accessible.role: Accessible.Table
     Accessible.name: "Products"
-    ScrollBar.horizontal: ScrollBar { id: sideways }
+    // Fusion shows a scroll bar only while it is being used: show it whenever there is more to see.
+    ScrollBar.horizontal: ScrollBar {
+        id: sideways
+        policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
 
     // The widest name with its picture, spacing, info dot and margins. Measured when the rows have
     // settled (a refresh appends them one by one), and for every row, not only those in sight.
@@ -72,7 +76,9 @@ Flickable {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             activeFocusOnTab: false
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
             delegate: ProductTableRow {
                 width: list.width
                 productColumnWidth: table.productColumnWidth

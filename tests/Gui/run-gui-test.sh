@@ -1,5 +1,7 @@
 #!/bin/bash
-# run-gui-test.sh PROGRAM OUTDIR [driver.py|screenshots.py]: uses the real window as a person would.
+# run-gui-test.sh PROGRAM OUTDIR [DRIVER]: uses the real window as a person would. DRIVER is a script
+# beside this one (driver.py, the test; screenshots.py); with QUENMARK_GUI_OFFLINE=1 the program
+# finds no catalog file and no site, only the cached copy of an earlier check.
 # Starts Xvfb, a private D-Bus session, the AT-SPI bus launcher and registry (each by pid), then
 # PROGRAM against the demo catalog (tests/Fixtures/window) in a throwaway data folder, home and
 # Wine prefix; runs the driver over its accessibility tree and the keyboard; stops everything by
@@ -44,7 +46,15 @@ mkdir -p "$RUN/home" "$RUN/data"
 cp -r "$FIXTURES/prefix" "$RUN/prefix"
 cp "$FIXTURES/catalog.json" "$RUN/catalog.json"
 export HOME="$RUN/home" XDG_DATA_HOME="$RUN/data" WINEPREFIX="$RUN/prefix" XDG_CACHE_HOME="$RUN/home/.cache"
-export QUENMARK_CATALOG="$RUN/catalog.json" QUENMARK_TEST_RUN="$RUN"
+if [ "${QUENMARK_GUI_OFFLINE:-0}" = 1 ]; then
+    # The site's name never resolves: the program falls back to its cache of an earlier check.
+    mkdir -p "$RUN/data/Quenmark/Installer"
+    cp "$FIXTURES/catalog.json" "$RUN/data/Quenmark/Installer/catalog.json"
+    touch -d "today 09:41" "$RUN/data/Quenmark/Installer/catalog.json"
+    unset QUENMARK_CATALOG
+else
+    export QUENMARK_CATALOG="$RUN/catalog.json"
+fi
 unset QUENMARK_SHOW_MODAL QT_QUICK_CONTROLS_STYLE
 
 T1=$(date +%s%N)

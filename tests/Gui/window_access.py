@@ -62,5 +62,5 @@ def start():
     t0 = time.monotonic()
     a = wait("the program in the AT-SPI tree", lambda: (x := app()) and find(x, R.FRAME, TITLE) and x, 20)
     print(f"program registered after {time.monotonic() - t0:.2f}s")
-    wait("the first refresh", lambda: any("checked" in n for n in names(a, R.LABEL)), 20)
+    wait("the first refresh", lambda: any("check" in n and "Checking" not in n for n in names(a, R.LABEL)), 20)
     return a
