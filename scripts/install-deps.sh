@@ -17,8 +17,10 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3
-  # the Windows side: cross compiler and Wine to run its tests
+  # the Windows side: cross compilers and Wine to run its tests
   g++-mingw-w64-x86-64 wine64 wine
+  # signed test executables: a PE32 beside the PE32+ and the Authenticode signer
+  g++-mingw-w64-i686 osslsigncode
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows side of the platform layer for real: cross-builds it and its tests with the
 # mingw preset, writes registry keys with Wine's reg.exe into a throwaway Wine prefix, and runs the
-# Windows test executable under Wine, so that RegOpenKeyExW and friends read those keys. The same
+# Windows test executables under Wine, so that RegOpenKeyExW and friends read those keys and
+# ShellExecuteExW, WinTrust and WinHTTP's proxy settings are called for real. The same
 # tests, built for Linux, then read the prefix's registry files through the Wine stand-in, so both
 # implementations meet the same expectations.
 #
@@ -21,6 +22,8 @@ cmake --preset mingw >/dev/null || fail "configuring the mingw preset failed"
 cmake --build build/mingw || fail "the cross build failed"
 windows_tests=build/mingw/tests/Platform/SystemRegistryTests.exe
 [ -f "$windows_tests" ] || fail "$windows_tests was not built"
+windows_platform_tests=build/mingw/tests/Platform/WindowsPlatformTests.exe
+[ -f "$windows_platform_tests" ] || fail "$windows_platform_tests was not built"
 
 echo "test-windows: building the Linux platform layer"
 cmake -S . -B build/mingw/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMARK_PLATFORM_ONLY=ON >/dev/null \
@@ -104,6 +107,7 @@ run() {
   fi
 }
 run "Windows registry under Wine" "$wine" "$windows_tests"
+run "Windows shell, signatures and proxy under Wine" "$wine" "$windows_platform_tests"
 "$wineserver" -w || true
 run "Wine prefix files on Linux" "$linux_tests"
 exit $status
