@@ -2,12 +2,15 @@
 // signer, WinVerifyTrust for the digest and the signature (its chain verdict is left to the chain
 // step), and CertGetCertificateChain with revocation for every certificate but the root.
 
+// The chain parameters' retrieval time-out is one of the "extra fields"; defined before any
+// Windows header is read.
+#define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
+
 #include "Platform/Authenticode.h"
 
 #include "Platform/Utf16.h"
+#include "Platform/Windows/SystemMessage.h"
 
-// The chain parameters' retrieval time-out is one of the "extra fields".
-#define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
 #include <windows.h>
 #include <softpub.h>
 #include <wincrypt.h>
@@ -25,18 +28,6 @@ constexpr DWORD Encoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 std::string Utf8(const wchar_t* text, std::size_t length)
 {
     return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
-}
-
-std::string Describe(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string result = length ? Utf8(text, length) : "error " + std::to_string(error);
-    if (text)
-        LocalFree(text);
-    return result;
 }
 
 // Failures that mean: nothing that can be read as an embedded signature.
@@ -113,7 +104,7 @@ std::vector<std::string> Problems(DWORD status)
     for (const auto& [bit, error] : known) {
         if (!(status & bit))
             continue;
-        std::string text = Describe(DWORD(error));
+        std::string text = SystemMessage(DWORD(error));
         bool seen = false;
         for (const std::string& problem : problems)
             seen = seen || problem == text;
@@ -121,7 +112,7 @@ std::vector<std::string> Problems(DWORD status)
             problems.push_back(std::move(text));
     }
     if (problems.empty())
-        problems.push_back(Describe(DWORD(CERT_E_CHAINING)));
+        problems.push_back(SystemMessage(DWORD(CERT_E_CHAINING)));
     return problems;
 }
 
@@ -172,7 +163,7 @@ public:
         PCCERT_CHAIN_CONTEXT chain = nullptr;
         if (!CertGetCertificateChain(nullptr, m_signer, nullptr, m_store, &parameters,
                                      CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, &chain))
-            throw std::runtime_error("the certificate chain could not be built: " + Describe(GetLastError()));
+            throw std::runtime_error("the certificate chain could not be built: " + SystemMessage(GetLastError()));
         ChainVerdict verdict;
         const DWORD status = chain->TrustStatus.dwErrorStatus;
         CertFreeCertificateChain(chain);
@@ -221,7 +212,7 @@ ReadResult ReadSignature(const std::u16string& path)
                           nullptr)) {
         const DWORD error = GetLastError();
         result.Status = MeansNotSigned(error) ? ReadStatus::NotSigned : ReadStatus::Unreadable;
-        result.Detail = Describe(error);
+        result.Detail = SystemMessage(error);
         return result;
     }
 

@@ -4,6 +4,7 @@
 #include "Platform/Shell.h"
 
 #include "Platform/Utf16.h"
+#include "Platform/Windows/SystemMessage.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -12,19 +13,6 @@
 namespace Quenmark::Platform {
 
 namespace {
-
-std::string Describe(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string result = length ? ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length))
-                                : "error " + std::to_string(error);
-    if (text)
-        LocalFree(text);
-    return result;
-}
 
 class WindowsProgram final : public StartedProgram {
 public:
@@ -77,8 +65,8 @@ StartResult StartThroughShell(const std::u16string& program, const std::u16strin
 
     if (!started) {
         if (error == ERROR_CANCELLED) // 1223: the user declined the elevation prompt
-            return {StartStatus::ElevationCancelled, nullptr, Describe(error)};
-        return {StartStatus::Failed, nullptr, Describe(error)};
+            return {StartStatus::ElevationCancelled, nullptr, SystemMessage(error)};
+        return {StartStatus::Failed, nullptr, SystemMessage(error)};
     }
     if (!info.hProcess) // handed to a program that was already running, or to DDE
         return {StartStatus::NoProcess, nullptr, "the start produced no process"};

@@ -23,4 +23,11 @@ struct InstallProgress {
 // (a download reports after every chunk).
 using ProgressSink = std::function<void(const InstallProgress&)>;
 
+// Hands one report to the sink, when there is one.
+inline void Report(const ProgressSink& progress, InstallStage stage, std::optional<double> percent, QString message)
+{
+    if (progress)
+        progress(InstallProgress{stage, percent, std::move(message)});
+}
+
 } // namespace Quenmark

@@ -23,12 +23,6 @@ std::filesystem::path FsPath(const QString& path)
     return std::filesystem::path(path.toStdU16String());
 }
 
-void Report(const ProgressSink& progress, InstallStage stage, std::optional<double> percent, QString message)
-{
-    if (progress)
-        progress(InstallProgress{stage, percent, std::move(message)});
-}
-
 // What the body sink saw while it wrote the ".part" file.
 struct PartFile {
     QFile file;

@@ -17,12 +17,6 @@ namespace Quenmark {
 
 namespace {
 
-void Report(const ProgressSink& progress, InstallStage stage, std::optional<double> percent, QString message)
-{
-    if (progress)
-        progress(InstallProgress{stage, percent, std::move(message)});
-}
-
 QStringView TrimStart(QStringView text)
 {
     while (!text.isEmpty() && text.front().isSpace())

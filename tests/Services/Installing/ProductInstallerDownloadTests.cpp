@@ -6,6 +6,7 @@
 
 #include "Services/Common/OperationCanceled.h"
 #include "Support/LoopbackServer.h"
+#include "Support/ProgressRecorder.h"
 #include "Support/QtPrinters.h"
 #include "Support/RawSocketServer.h"
 #include "Support/TestSandbox.h"
@@ -62,34 +63,6 @@ void Write(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Collects reports from whatever thread makes them.
-class Reports {
-public:
-    ProgressSink Sink()
-    {
-        return [this](const InstallProgress& progress) {
-            std::lock_guard lock(m_mutex);
-            m_reports.push_back(progress);
-        };
-    }
-    std::vector<InstallProgress> All() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reports;
-    }
-    std::vector<QString> Messages() const
-    {
-        std::vector<QString> messages;
-        for (const InstallProgress& report : All())
-            messages.push_back(report.Message);
-        return messages;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<InstallProgress> m_reports;
-};
-
 class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(Folder())); }
@@ -118,7 +91,7 @@ TEST_F(DownloadTest, FreshDownloadReportsEveryChunkThenVerifiesAndMovesIntoPlace
 {
     const std::string body = Body(1'234'567);
     Serve(body);
-    Reports reports;
+    ProgressRecorder reports;
     const auto outcome = Installer().DownloadAndVerifyAsync(ArtifactFor(body), Target(), reports.Sink(), {}).result();
     ASSERT_FALSE(outcome) << outcome->Error->toStdString();
     EXPECT_EQ(Read(Target()).toStdString(), body);
@@ -152,7 +125,7 @@ TEST_F(DownloadTest, WithoutContentLengthTheCatalogSizeIsTheTotal)
     Serve(body, /*chunked=*/true, 50'000);
     Artifact artifact = ArtifactFor(body);
     artifact.Bytes = 200'000; // the catalog is wrong: percentages pass 100, the size check refuses
-    Reports reports;
+    ProgressRecorder reports;
     const auto outcome = Installer().DownloadAndVerify(artifact, Target(), reports.Sink(), {});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->Error, "Downloaded file is 300,000 bytes; 127.0.0.1 says 200,000. Try again.");
@@ -166,7 +139,7 @@ TEST_F(DownloadTest, WithoutContentLengthTheCatalogSizeIsTheTotal)
     // A total of 0 (no length, no size): only the first report before "Verifying…".
     Serve(std::string(), /*chunked=*/true);
     Artifact empty = ArtifactFor(std::string());
-    Reports none;
+    ProgressRecorder none;
     EXPECT_FALSE(Installer().DownloadAndVerify(empty, Target(), none.Sink(), {}));
     EXPECT_EQ(none.Messages(), (std::vector<QString>{"Downloading\u2026", "Verifying\u2026"}));
     EXPECT_TRUE(QFile::exists(Target()));
@@ -362,7 +335,7 @@ TEST_F(DownloadTest, UnsafeFinalNamesDownloadNothing)
     for (const char* file : {"", "files/", "files/..", "files\\.", "C:evil.exe", "files/CON", "files\\nul.txt",
                              "files/Setup.exe.", "files/Setup.exe ", "files/a\tb.exe", "files/a\u0001.exe"}) {
         SCOPED_TRACE(file);
-        Reports reports;
+        ProgressRecorder reports;
         const InstallOutcome outcome = Installer().Run(ArtifactFor("x", QString::fromUtf8(file)), reports.Sink(), {});
         EXPECT_EQ(outcome, InstallOutcome::Failed("Something went wrong downloading the installer."));
         EXPECT_TRUE(reports.All().empty());

@@ -6,6 +6,7 @@
 
 #include "Services/Common/OperationCanceled.h"
 #include "Support/LoopbackServer.h"
+#include "Support/ProgressRecorder.h"
 #include "Support/QtPrinters.h"
 #include "Support/TestSandbox.h"
 
@@ -24,35 +25,6 @@ using namespace Quenmark::Testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-class Recorder {
-public:
-    ProgressSink Sink()
-    {
-        return [this](const InstallProgress& progress) {
-            std::lock_guard lock(m_mutex);
-            m_reports.push_back(progress);
-        };
-    }
-    std::vector<InstallProgress> All() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reports;
-    }
-    // The reports without the per-chunk download lines.
-    std::vector<QString> Milestones() const
-    {
-        std::vector<QString> messages;
-        for (const InstallProgress& report : All())
-            if (!report.Message.startsWith(QStringLiteral("Downloading\u2026 ")))
-                messages.push_back(report.Message);
-        return messages;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<InstallProgress> m_reports;
-};
 
 class LaunchTest : public ::testing::Test {
 protected:
@@ -155,7 +127,7 @@ TEST(SplitCommand, TheTable)
 TEST_F(LaunchTest, InstallRunsTheVerifiedFileAndWaitsThenReusesIt)
 {
     const Artifact artifact = ServeInstaller();
-    Recorder fresh;
+    ProgressRecorder fresh;
     EXPECT_EQ(Installer().RunAsync(artifact, fresh.Sink(), {}).result(), InstallOutcome::Succeeded());
     EXPECT_EQ(fresh.Milestones(), (std::vector<QString>{"Downloading\u2026", "Verifying\u2026",
                                                         "Starting the installer\u2026", Running}));
@@ -165,7 +137,7 @@ TEST_F(LaunchTest, InstallRunsTheVerifiedFileAndWaitsThenReusesIt)
     EXPECT_EQ(all[all.size() - 2], (InstallProgress{InstallStage::Launching, std::nullopt, "Starting the installer\u2026"}));
     EXPECT_EQ(all.back(), (InstallProgress{InstallStage::WaitingForInstaller, std::nullopt, Running}));
 
-    Recorder reused;
+    ProgressRecorder reused;
     EXPECT_EQ(Installer().Run(artifact, reused.Sink(), {}), InstallOutcome::Succeeded());
     ASSERT_FALSE(reused.All().empty());
     EXPECT_EQ(reused.All().front(), (InstallProgress{InstallStage::Verifying, 100.0, "Already downloaded and verified."}));
@@ -178,7 +150,7 @@ TEST_F(LaunchTest, TheProgramsOwnInstallerIsStartedAndNotWaitedFor)
 {
     const Artifact artifact = ServeInstaller();
     m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8()); // it would run until the file appears
-    Recorder reports;
+    ProgressRecorder reports;
     EXPECT_EQ(Installer().Run(artifact, reports.Sink(), {}, /*isSelf=*/true), InstallOutcome::Succeeded());
     EXPECT_EQ(reports.Milestones(),
               (std::vector<QString>{"Downloading\u2026", "Verifying\u2026", "Starting the installer\u2026"}));
@@ -207,7 +179,7 @@ TEST_F(LaunchTest, CancellingTheWaitLeavesTheProgramRunning)
 TEST_F(LaunchTest, UninstallStartsTheRegisteredProgramInThePrefix)
 {
     Installed("Program Files/Quenmark Hall/unins000.exe");
-    Recorder reports;
+    ProgressRecorder reports;
     const QString command = QStringLiteral(R"(  "C:\Program Files\Quenmark Hall\unins000.exe" /SILENT /LOG="C:\a b.txt"  )");
     EXPECT_EQ(Installer().UninstallAsync(command, reports.Sink(), {}).result(), InstallOutcome::Succeeded());
     EXPECT_EQ(reports.All(),
@@ -227,7 +199,7 @@ TEST_F(LaunchTest, AMissingUninstallerIsNotStarted)
                                 "msiexec.exe /X{1234}",                          // no search path
                                 R"("C:\Program Files\Folder.exe")"}) {
         SCOPED_TRACE(command);
-        Recorder reports;
+        ProgressRecorder reports;
         EXPECT_EQ(Installer().Uninstall(QString::fromUtf8(command), reports.Sink(), {}),
                   InstallOutcome::Failed("The uninstaller isn't where the registry says it is."));
         EXPECT_TRUE(reports.All().empty());
@@ -239,7 +211,7 @@ TEST_F(LaunchTest, NoWineMeansNoProcess)
 {
     m_env.Set("WINE", QByteArray("/nonexistent/wine"));
     const Artifact artifact = ServeInstaller();
-    Recorder reports;
+    ProgressRecorder reports;
     EXPECT_EQ(Installer().Run(artifact, reports.Sink(), {}), InstallOutcome::Failed("Could not start the installer."));
     EXPECT_EQ(reports.Milestones().back(), "Starting the installer\u2026");
     const QString program = Installed("Quenmark/unins000.exe");

@@ -101,7 +101,7 @@ TEST_F(WineInstallTest, InstallAndUninstallAreSeenByDetection)
 
     Product product;
     product.Name = QStringLiteral("Quenmark Wine Test");
-    product.Install = InstallInfo{InstallTarget{QStringLiteral("QuenmarkWineTest"), QStringLiteral("app")}, std::nullopt};
+    product.Install = InstallInfo{InstallTarget{QStringLiteral("QuenmarkWineTest"), QStringLiteral("app"), std::nullopt, std::nullopt}, std::nullopt};
     Artifact artifact;
     artifact.File = QStringLiteral("downloads\\QuenmarkWineTestSetup.exe");
     artifact.Bytes = bytes.size();
