@@ -17,7 +17,7 @@ namespace {
 // does not (each still starting like a word of the text, so the scan has to compare them).
 QList<QString> Names(int count)
 {
-    QList<QString> names{u"The Orchard"_qs, u"Orchard"_qs, u"The Hall"_qs, u"Deskline Tools"_qs};
+    QList<QString> names{u"The Orchard"_s, u"Orchard"_s, u"The Hall"_s, u"Deskline Tools"_s};
     for (int i = names.size(); i < count; ++i)
         names.append(QStringLiteral("The Product %1").arg(i));
     return names;

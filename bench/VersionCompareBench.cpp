@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using Quenmark::VersionCompare;
 
 namespace {
@@ -19,8 +21,8 @@ using Pair = std::pair<QString, QString>;
 const std::vector<Pair>& TypicalPairs()
 {
     static const std::vector<Pair> pairs{
-        {u"1.2.3"_qs, u"1.2.4"_qs},     {u"2.0"_qs, u"1.99.99.99"_qs}, {u"1.10.0"_qs, u"1.9.7"_qs},
-        {u"3.4.1.2201"_qs, u"3.4.1.2201"_qs}, {u"1.4.0"_qs, u"1.4"_qs}, {u"10.0.19045"_qs, u"10.0.22631"_qs},
+        {u"1.2.3"_s, u"1.2.4"_s},     {u"2.0"_s, u"1.99.99.99"_s}, {u"1.10.0"_s, u"1.9.7"_s},
+        {u"3.4.1.2201"_s, u"3.4.1.2201"_s}, {u"1.4.0"_s, u"1.4"_s}, {u"10.0.19045"_s, u"10.0.22631"_s},
     };
     return pairs;
 }
@@ -28,12 +30,12 @@ const std::vector<Pair>& TypicalPairs()
 const std::vector<Pair>& OddPairs()
 {
     static const std::vector<Pair> pairs{
-        {u" 1 . 2 . 3 "_qs, u"1.2.3"_qs},
-        {u"1.2.3-beta+build.77"_qs, u"v1.2"_qs},
-        {QString::fromUtf16(u"\u00A01.\u20032\u2003"), u"1..2"_qs},
-        {u"00000000000000000000001.2"_qs, u"2147483648.1"_qs},
-        {u"1.2.3.4.5.6.7.8.9"_qs, u"-1.+2.-0.x"_qs},
-        {QString(), u""_qs},
+        {u" 1 . 2 . 3 "_s, u"1.2.3"_s},
+        {u"1.2.3-beta+build.77"_s, u"v1.2"_s},
+        {QString::fromUtf16(u"\u00A01.\u20032\u2003"), u"1..2"_s},
+        {u"00000000000000000000001.2"_s, u"2147483648.1"_s},
+        {u"1.2.3.4.5.6.7.8.9"_s, u"-1.+2.-0.x"_s},
+        {QString(), u""_s},
     };
     return pairs;
 }
@@ -62,8 +64,8 @@ void BM_CompareOdd(benchmark::State& state)
 void BM_CompareEqualFourFields(benchmark::State& state)
 {
     // The worst ordinary case: all four fields must be read on both sides.
-    const QString a = u"12.345.6789.10111"_qs;
-    const QString b = u"12.345.6789.10111"_qs;
+    const QString a = u"12.345.6789.10111"_s;
+    const QString b = u"12.345.6789.10111"_s;
     for (auto _ : state)
         benchmark::DoNotOptimize(VersionCompare::Compare(a, b));
 }

@@ -1,34 +1,143 @@
 #!/usr/bin/env bash
 # Times the whole `QuenmarkInstaller --report` run on a generated catalog of 2,000 products against a
-# generated Wine prefix with 2,000 uninstall entries, and on 4,000 against 4,000, in one hyperfine run.
-# Usage: bench/report.sh [runs]
+# generated Wine prefix with 2,000 uninstall entries, and on 4,000 against 4,000, each read two ways:
+# from a local file (QUENMARK_CATALOG) and downloaded from nginx on loopback, the road every user
+# takes. Then compares peak memory with the body's size on a 5,000-product catalog (about 21 MiB),
+# both ways. Reports; never fails on the figures.
+#
+#   bench/report.sh [runs]                  (default 20)
+#
+# Environment: REPORT_PROGRAM and REPORT_HTTP_PROGRAM time those binaries instead of this tree's
+# (for a before/after comparison: the HTTP one must be built with QUENMARK_SITE_BASE set to
+# http://127.0.0.1:$REPORT_HTTP_PORT/, and REPORT_HTTP_PORT given).
+# Goals: over HTTP within 1.2x of the file at 2,000 products; peak memory under 4x the body.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 runs="${1:-20}"
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target QuenmarkInstaller >/dev/null
-program="$root/build/bench/src/QuenmarkInstaller"
+for tool in hyperfine jq python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+[ -x "$nginx" ] || { echo "missing nginx (scripts/install-deps.sh installs it)" >&2; exit 2; }
+
+port_in_use() { python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1", int(sys.argv[1]))) != 0)' "$1"; }
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+if [ -n "${REPORT_PROGRAM:-}" ]; then
+  program="$REPORT_PROGRAM"
+else
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --target QuenmarkInstaller >/dev/null
+  program="$root/build/bench/src/App/QuenmarkInstaller"
+fi
+
+# The site base is fixed when the program is built, so the HTTP runs use a build of their own whose
+# site is the loopback nginx. Its port is kept between runs (a new one means rebuilding).
+if [ -n "${REPORT_HTTP_PROGRAM:-}" ]; then
+  http_program="$REPORT_HTTP_PROGRAM"
+  port="${REPORT_HTTP_PORT:?REPORT_HTTP_PORT names the port REPORT_HTTP_PROGRAM was built for}"
+  port_in_use "$port" && { echo "port $port is taken" >&2; exit 2; }
+else
+  http_build="$root/build/bench-http"
+  port=$(cat "$http_build/site-port" 2>/dev/null || true)
+  if [ -z "$port" ] || port_in_use "$port"; then port=$(free_port); fi
+  cmake --preset bench -B "$http_build" -DQUENMARK_SITE_BASE="http://127.0.0.1:$port/" >/dev/null
+  echo "$port" >"$http_build/site-port"
+  cmake --build "$http_build" --target QuenmarkInstaller >/dev/null
+  http_program="$http_build/src/App/QuenmarkInstaller"
+fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/data"
+nginx_pid=""
+cleanup() {
+  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/data" "$work/site" "$work/nginx"
 
-commands=()
-for n in 2000 4000; do
+# nginx serves $work/site/catalog.json, a link switched from one generated catalog to the next;
+# plain bytes (no compression), so the figures are those of our own reading.
+cat >"$work/nginx/nginx.conf" <<EOF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log warn;
+events { worker_connections 64; }
+http {
+    access_log off;
+    client_body_temp_path $work/nginx/client_body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    types { application/json json; }
+    server { listen 127.0.0.1:$port; root $work/site; }
+}
+EOF
+"$nginx" -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
+nginx_pid=$!
+for _ in $(seq 100); do port_in_use "$port" && break; sleep 0.1; done
+port_in_use "$port" || { echo "nginx did not start:" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
+
+serve() { ln -sfn "$1" "$work/site/catalog.json"; }
+file_run() { echo "env QUENMARK_CATALOG=$1 WINEPREFIX=$2 XDG_DATA_HOME=$work/data $program --report"; }
+http_run() { echo "env -u QUENMARK_CATALOG WINEPREFIX=$2 XDG_DATA_HOME=$work/data $http_program --report"; }
+
+# Peak resident memory in KiB: the smallest of three runs (the least disturbed one).
+peak_kib() {
+  local best=""
+  for _ in 1 2 3; do
+    local kib
+    /usr/bin/time -o "$work/rss" -f '%M' "$@" >/dev/null 2>&1 || true
+    kib=$(tail -n 1 "$work/rss")
+    if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best="$kib"; fi
+  done
+  echo "$best"
+}
+
+for n in 2000 4000 5000; do
   python3 bench/generate_catalog.py "$work/catalog-$n.json" --products "$n" --prefix "$work/prefix-$n" --installed "$n"
   echo "catalog of $n products: $(stat -c %s "$work/catalog-$n.json") bytes; system.reg: $(stat -c %s "$work/prefix-$n/system.reg") bytes"
-  commands+=(-n "report, $n products / $n entries"
-    "env QUENMARK_CATALOG=$work/catalog-$n.json WINEPREFIX=$work/prefix-$n XDG_DATA_HOME=$work/data $program --report")
 done
 
-# Every product must have been detected, or the run measured the wrong thing.
-lines=$(env QUENMARK_CATALOG="$work/catalog-2000.json" WINEPREFIX="$work/prefix-2000" XDG_DATA_HOME="$work/data" \
-  "$program" --report | grep -c -E '\[(up to date|update available)\]' || true)
-echo "products shown as installed in the 2,000 run: $lines"
+# Both roads must show every product as detected, or the run measured the wrong thing.
+serve "$work/catalog-2000.json"
+file_lines=$($(file_run "$work/catalog-2000.json" "$work/prefix-2000") | grep -c -E '\[(up to date|update available)\]' || true)
+http_out=$($(http_run "$work/catalog-2000.json" "$work/prefix-2000"))
+http_lines=$(grep -c -E '\[(up to date|update available)\]' <<<"$http_out" || true)
+echo "products shown as installed in the 2,000 run: file $file_lines, HTTP $http_lines"
+if grep -q '^(offline' <<<"$http_out"; then echo "the HTTP run did not reach nginx: $(head -n 1 <<<"$http_out")" >&2; exit 1; fi
 
-hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/report.json" "${commands[@]}"
+results=()
+for n in 2000 4000; do
+  serve "$work/catalog-$n.json"
+  hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/report-$n.json" \
+    -n "file, $n products" "$(file_run "$work/catalog-$n.json" "$work/prefix-$n")" \
+    -n "HTTP, $n products" "$(http_run "$work/catalog-$n.json" "$work/prefix-$n")"
+  results+=("$work/report-$n.json")
+done
 
-jq -r '.results | "mean: \(.[0].mean*1000 | floor) ms for 2,000, \(.[1].mean*1000 | floor) ms for 4,000; growth \(.[1].mean / .[0].mean * 100 | floor / 100)x"' \
-  "$work/report.json"
+serve "$work/catalog-5000.json"
+size=$(stat -c %s "$work/catalog-5000.json")
+# shellcheck disable=SC2046
+file_kib=$(peak_kib $(file_run "$work/catalog-5000.json" "$work/prefix-5000"))
+# shellcheck disable=SC2046
+http_kib=$(peak_kib $(http_run "$work/catalog-5000.json" "$work/prefix-5000"))
+
+python3 - "$size" "$file_kib" "$http_kib" "${results[@]}" <<'PY'
+import json, sys
+size, file_kib, http_kib = map(int, sys.argv[1:4])
+print()
+for path in sys.argv[4:]:
+    means = [r["mean"] for r in json.load(open(path))["results"]]
+    names = [r["command"] for r in json.load(open(path))["results"]]
+    print(f"{names[0]}: {means[0] * 1000:.0f} ms; {names[1]}: {means[1] * 1000:.0f} ms"
+          f" -> HTTP/file {means[1] / means[0]:.2f}x (goal <= 1.2x at 2,000)")
+kib = size / 1024
+print(f"peak memory, 5,000 products ({size / 1048576:.1f} MiB body): file {file_kib:,} KiB = {file_kib / kib:.2f}x,"
+      f" HTTP {http_kib:,} KiB = {http_kib / kib:.2f}x the body (goal < 4x)")
+PY

@@ -9,13 +9,18 @@ packages=(
   clang libclang-rt-14-dev
   # libraries
   qt6-base-dev libcurl4-openssl-dev libssl-dev ca-certificates libboost-json1.81-dev zlib1g-dev libbrotli-dev
-  # the view models' QML module (qt_add_qml_module) and their Qt Test tests
-  qt6-declarative-dev
+  # the window: Qt Quick and the QML modules it imports at run time (the -dev package brings none of
+  # them, and a missing one only shows when the program starts)
+  qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
+  qml6-module-qtquick-window qml6-module-qttest
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3
-  # the Windows side: cross compiler and Wine to run its tests
+  # the Windows side: cross compilers and Wine to run its tests
   g++-mingw-w64-x86-64 wine64 wine
+  # signed test executables: a PE32 beside the PE32+ and the Authenticode signer
+  g++-mingw-w64-i686 osslsigncode
 )
 
 missing=()
@@ -27,6 +32,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -43,6 +43,11 @@ seeds_for() {
   case "$target" in
     *Catalog*|*Json*|*Settings*|*ModuleInfo*) find tests/Fixtures -type f -name '*.json' -size -64k ;;
     *Registry*|*Reg*) find tests/Fixtures -type f -name '*.reg' -size -64k ;;
+    *Authenticode*|*Pe*)
+      # Signed and unsigned executables, made afresh (the tools may be missing: then no seeds).
+      if bash scripts/make-signed-fixtures.sh "$out/signed-seeds" http://127.0.0.1:9/crl >/dev/null 2>&1; then
+        find "$out/signed-seeds" -maxdepth 1 -type f -name '*.exe'
+      fi ;;
   esac
   # Inputs made for a target's own hard cases live beside it, in fuzz/seeds/<Target>/.
   if [ -d "fuzz/seeds/$target" ]; then

@@ -13,4 +13,4 @@ cmake --build --preset dev --target QuenmarkInstaller
 
 export QUENMARK_CATALOG="${QUENMARK_CATALOG:-$root/examples/catalog.json}"
 export WINEPREFIX="${WINEPREFIX:-$root/examples/wineprefix}"
-exec "$root/build/dev/src/QuenmarkInstaller" --report "$@"
+exec "$root/build/dev/src/App/QuenmarkInstaller" --report "$@"

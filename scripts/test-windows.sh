@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows side of the platform layer for real: cross-builds it and its tests with the
 # mingw preset, writes registry keys with Wine's reg.exe into a throwaway Wine prefix, and runs the
-# Windows test executable under Wine, so that RegOpenKeyExW and friends read those keys. The same
+# Windows test executables under Wine, so that RegOpenKeyExW and friends read those keys and
+# ShellExecuteExW, WinTrust and WinHTTP's proxy settings are called for real. The same
 # tests, built for Linux, then read the prefix's registry files through the Wine stand-in, so both
 # implementations meet the same expectations.
 #
@@ -21,6 +22,8 @@ cmake --preset mingw >/dev/null || fail "configuring the mingw preset failed"
 cmake --build build/mingw || fail "the cross build failed"
 windows_tests=build/mingw/tests/Platform/SystemRegistryTests.exe
 [ -f "$windows_tests" ] || fail "$windows_tests was not built"
+windows_platform_tests=build/mingw/tests/Platform/WindowsPlatformTests.exe
+[ -f "$windows_platform_tests" ] || fail "$windows_platform_tests was not built"
 
 echo "test-windows: building the Linux platform layer"
 cmake -S . -B build/mingw/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMARK_PLATFORM_ONLY=ON >/dev/null \
@@ -31,10 +34,15 @@ linux_tests=build/mingw/native/tests/Platform/SystemRegistryTests
 # --- Wine -----------------------------------------------------------------------------------
 wine=${WINE:-}
 if [ -z "$wine" ]; then
-  if command -v wine >/dev/null; then wine=$(command -v wine)
-  elif [ -x /usr/lib/wine/wine64 ]; then wine=/usr/lib/wine/wine64
-  else skip "Wine is not installed (no wine on the PATH, no /usr/lib/wine/wine64)"
-  fi
+  # Debian's "wine" launcher needs the 32-bit half (wine32:i386); these tests are 64-bit, so
+  # wine64 alone will do when the launcher cannot start.
+  for candidate in "$(command -v wine || true)" /usr/lib/wine/wine64; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ] && "$candidate" --version >/dev/null 2>&1; then
+      wine=$candidate
+      break
+    fi
+  done
+  [ -n "$wine" ] || skip "Wine is not installed or cannot start (tried wine on the PATH and /usr/lib/wine/wine64)"
 fi
 if command -v wineserver >/dev/null; then wineserver=$(command -v wineserver)
 elif [ -x /usr/lib/wine/wineserver64 ]; then wineserver=/usr/lib/wine/wineserver64
@@ -99,6 +107,7 @@ run() {
   fi
 }
 run "Windows registry under Wine" "$wine" "$windows_tests"
+run "Windows shell, signatures and proxy under Wine" "$wine" "$windows_platform_tests"
 "$wineserver" -w || true
 run "Wine prefix files on Linux" "$linux_tests"
 exit $status

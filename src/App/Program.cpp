@@ -37,7 +37,7 @@ QFuture<std::int32_t> Program::ReportAsync(bool simulateMac)
     // Without a console (or where it refuses) the report carries on in whatever encoding it has.
     Platform::UseUtf8ConsoleOutput();
     return StatusReport::RunAsync(
-        std::make_shared<const CatalogClient>(), simulateMac, [](QByteArrayView text) { WriteTo(stdout, text); },
+        CatalogClient(), simulateMac, [](QByteArrayView text) { WriteTo(stdout, text); },
         [](QByteArrayView text) { WriteTo(stderr, text); });
 }
 

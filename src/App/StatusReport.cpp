@@ -1,6 +1,7 @@
 #include "App/StatusReport.h"
 
 #include "Services/Catalog/CatalogClient.h"
+#include "Services/Catalog/OperatingSystems.h"
 #include "Services/Status/InstallDetector.h"
 #include "Services/Status/StatusCalculator.h"
 
@@ -13,8 +14,6 @@
 namespace Quenmark {
 
 namespace {
-
-const QString OperatingSystemMac = QStringLiteral("mac");
 
 // Left-aligned in the given width; a longer value is printed whole, never cut.
 QString Pad(const QString& value, qsizetype width) { return value.leftJustified(width, QLatin1Char(' '), false); }
@@ -94,7 +93,7 @@ std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, 
     if (!simulateMac)
         detector.emplace();
     const StatusCalculator calculator;
-    const std::optional<QString> os = simulateMac ? std::optional<QString>(OperatingSystemMac) : std::nullopt;
+    const std::optional<QString> os = simulateMac ? std::optional<QString>(OperatingSystems::Mac.toString()) : std::nullopt;
 
     for (const auto* entry : entries) {
         const QString& id = entry->first;
@@ -116,12 +115,11 @@ std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, 
     return 0;
 }
 
-QFuture<std::int32_t> StatusReport::RunAsync(std::shared_ptr<const CatalogClient> client, bool simulateMac, Sink out,
-                                             Sink err)
+QFuture<std::int32_t> StatusReport::RunAsync(const CatalogClient& client, bool simulateMac, Sink out, Sink err)
 {
-    QFuture<CatalogResult> fetch = client->GetAsync();
+    QFuture<CatalogResult> fetch = client.GetAsync();
     return fetch
-        .then([client, simulateMac, out, err](const CatalogResult& result) { return Print(result, simulateMac, out, err); })
+        .then([simulateMac, out, err](const CatalogResult& result) { return Print(result, simulateMac, out, err); })
         .onFailed([err](const std::exception& failure) {
             // Nothing the report runs may end the process with an abort: running out of memory
             // (a reader given a huge input) or another unexpected failure in the fetch or while

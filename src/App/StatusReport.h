@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace Quenmark {
 
@@ -24,9 +23,9 @@ public:
     // (fresh or cached), 1 when there was none (then a single line goes to err).
     static std::int32_t Print(const CatalogResult& result, bool simulateMac, const Sink& out, const Sink& err);
 
-    // Fetches the catalog with the client and prints the report once it has arrived.
-    static QFuture<std::int32_t> RunAsync(std::shared_ptr<const CatalogClient> client, bool simulateMac, Sink out,
-                                          Sink err);
+    // Fetches the catalog with the client and prints the report once it has arrived. Services are
+    // copyable handles: the copy taken here keeps what the fetch needs alive.
+    static QFuture<std::int32_t> RunAsync(const CatalogClient& client, bool simulateMac, Sink out, Sink err);
 };
 
 } // namespace Quenmark

@@ -7,7 +7,8 @@
 
 namespace Quenmark::Platform {
 
-// The system's common program files folder (64-bit), as a local path; nothing when unknown.
+// The system's common program files folder (64-bit), as a local path; nothing when unknown. The
+// system's own folder only: environment variables that override it are the caller's business.
 std::optional<std::string> CommonProgramFilesFolder();
 
 // A path as the Windows machine names it ("C:\\Program Files\\...") turned into a path this

@@ -30,7 +30,7 @@ struct Captured {
 Captured RunReport(const QString& dataFolder, bool simulateMac)
 {
     const QString site = QStringLiteral("http://127.0.0.1:%1/").arg(Testing::ClosedLoopbackPort());
-    auto client = std::make_shared<const CatalogClient>(site, 5s, dataFolder);
+    const CatalogClient client(site, 5s, dataFolder);
     Captured captured;
     captured.ExitCode = StatusReport::RunAsync(
                             client, simulateMac, [&](QByteArrayView text) { captured.Out += text.toByteArray(); },
@@ -95,13 +95,34 @@ TEST(StatusReport, AFailureWhilePrintingEndsWithOneLineAndExitCodeOne)
         SCOPED_TRACE(c.what);
         const QString site = QStringLiteral("http://127.0.0.1:%1/").arg(Testing::ClosedLoopbackPort());
         QByteArray err;
-        const int code = StatusReport::RunAsync(std::make_shared<const CatalogClient>(site, 5s, data.path()), false,
+        const int code = StatusReport::RunAsync(CatalogClient(site, 5s, data.path()), false,
                                                 [&](QByteArrayView) { c.fail(); },
                                                 [&](QByteArrayView text) { err += text.toByteArray(); })
                              .result();
         EXPECT_EQ(code, 1);
         EXPECT_EQ(err, c.expected);
     }
+}
+
+// Two catalog faults that changed what the report shows: a "latest" entry without a value read
+// as the empty version (no available version, no installer), and a U+FEFF that starts a product
+// id or a version was dropped (two products merged into one; a version "\uFEFF2.0" read as 2.0).
+TEST(StatusReport, NullLatestEntryAndLeadingFeffAreShownAsWritten)
+{
+    const auto catalog = CatalogClient::Parse(R"({"products":{
+        "a":{"name":"A","latest":{"win":null},"releases":[{"version":"1.3"}]},
+        "b":{"name":"B1"},
+        "\ufeffb":{"name":"B2","latest":{"win":"\ufeff2.0"}}}})");
+    ASSERT_TRUE(catalog);
+    QByteArray out;
+    const int code = StatusReport::Print(CatalogResult{std::make_shared<const Catalog>(*catalog), false, std::nullopt, std::nullopt},
+                                         false, [&](QByteArrayView text) { out += text.toByteArray(); },
+                                         [](QByteArrayView) { FAIL() << "nothing on stderr"; });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out.toStdString(),
+              "A                          \u2014                      -> 1.3      [not detectable]\n"
+              "B1                         \u2014                      ->          [not detectable]\n"
+              "B2                         \u2014                      -> \uFEFF2.0     [not detectable]\n");
 }
 
 TEST(StatusReport, NoCatalogAndNoErrorSaysUnavailable)

@@ -108,8 +108,19 @@ TEST_F(SystemRegistryTests, EmptyKeysAndKeysThatOnlyLeadFurther)
     EXPECT_EQ(child->ReadString(u"Text"), u"child");
 }
 
+void SetVariable(const char* name, const char* value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
 TEST_F(SystemRegistryTests, FoldersOfTheMachine)
 {
+    // The known folder is the system's own: CommonProgramW6432 is the install detector's to read.
+    SetVariable("CommonProgramW6432", "C:\\Elsewhere");
     const auto common = CommonProgramFilesFolder();
     ASSERT_TRUE(common);
     EXPECT_TRUE(common->ends_with("Common Files")) << *common;

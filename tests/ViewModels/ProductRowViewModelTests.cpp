@@ -389,7 +389,8 @@ private slots:
         QVERIFY(row->IsSelf());
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         QCOMPARE(m_events, (QStringList{"refresh", "quit 0"}));
-        QCOMPARE(WineLog().size(), 1);
+        QTRY_COMPARE(WineLog().size(), 1); // started, not waited for
+
     }
 
     void ownUpdate_failed_doesNotQuit()
@@ -445,6 +446,16 @@ private slots:
         // The next row takes it from the cache.
         QCOMPARE(Make(fresh, packaged)->Screenshot()->width(), 7);
         QCOMPARE(m_server->HitCount("/images/fresh.png"), 1);
+    }
+
+    void picture_fromTheProgramsResources()
+    {
+        ProductStatus status = Status(RowStatus::NotInstalled);
+        status.ProductId = QStringLiteral("the-hall");
+        const auto row = Make(status, ImagePictureLoader::DefaultPackagedFolder());
+        QVERIFY(row->HasScreenshot());
+        QVERIFY(!row->Screenshot()->isNull());
+        QCOMPARE(m_server->HitCount("/images/the-hall.png"), 0);
     }
 };
 

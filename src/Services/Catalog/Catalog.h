@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -103,6 +104,6 @@ struct Catalog {
 };
 
 // The program's own entry in the catalog.
-inline const QString SelfProductId = QStringLiteral("quenmark-installer");
+inline constexpr QStringView SelfProductId = u"quenmark-installer";
 
 } // namespace Quenmark

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -33,18 +34,37 @@ CatalogResult Fresh(Catalog catalog)
 // A charset that neither Qt nor ICU knows is read as UTF-8 too: JSON text is UTF-8 by default,
 // and a mislabelled but readable catalog is better than none (bytes that are not UTF-8 still fail
 // to parse and lead to the cached copy).
+//
+// A UTF-8 body that is valid as it stands (nearly every one) is passed on unchanged, without its
+// leading byte-order mark: decoding it to UTF-16 and encoding it back would give the same bytes at
+// the cost of two copies of the body. Only other charsets and malformed bytes (which become
+// U+FFFD) are decoded, so the cache holds the same text either way.
 QByteArray DecodeBody(const QByteArray& body, const QString& charset)
 {
-    QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    bool isUtf8 = true;
     // "UTF-16" and "UTF-32" without a byte-order mark mean big-endian (RFC 2781); the decoder would
     // take the machine's order.
     const bool hasBom = body.startsWith("\xFE\xFF") || body.startsWith("\xFF\xFE");
-    if (!hasBom && Ascii::EqualsIgnoreCase(QStringView(charset), u"utf-16"))
+    if (!hasBom && Ascii::EqualsIgnoreCase(QStringView(charset), u"utf-16")) {
         decoder = QStringDecoder(QStringDecoder::Utf16BE);
-    else if (!hasBom && Ascii::EqualsIgnoreCase(QStringView(charset), u"utf-32"))
+        isUtf8 = false;
+    } else if (!hasBom && Ascii::EqualsIgnoreCase(QStringView(charset), u"utf-32")) {
         decoder = QStringDecoder(QStringDecoder::Utf32BE);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
+        isUtf8 = false;
+    } else if (!charset.isEmpty()) {
+        const QByteArray name = charset.toLatin1();
+        const auto builtIn = QStringConverter::encodingForName(name.constData());
+        if (!builtIn || *builtIn != QStringConverter::Utf8) {
+            QStringDecoder named(name.constData());
+            if (named.isValid()) {
+                decoder = std::move(named);
+                isUtf8 = false;
+            }
+        }
+    }
+    if (isUtf8 && QByteArrayView(body).isValidUtf8())
+        return body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body;
     const QString text = decoder.decode(body); // drops a leading byte-order mark
     return text.toUtf8();
 }
@@ -124,11 +144,22 @@ CatalogResult CatalogClient::FromSite(std::stop_token stop) const
         request.Url = CatalogUrl();
         request.Timeout = m_timeout;
         request.MaxBodyBytes = MaxCatalogBytes;
+        // The body is gathered here, its room doubled whenever it runs out: a buffer grown chunk by
+        // chunk is reallocated and copied so often that a catalog of a few megabytes took twice as
+        // long to arrive as to read from a file.
+        QByteArray body;
+        request.OnBody = [&body](QByteArrayView chunk) {
+            if (body.capacity() - body.size() < chunk.size())
+                body.reserve(std::max(2 * body.capacity(), body.size() + chunk.size()));
+            body.append(chunk);
+            return true;
+        };
         const HttpResponse response = m_http->Get(request, stop);
         if (!response.Ok())
             return FallBackToCache(Describe(response.Error));
 
-        const QByteArray text = DecodeBody(response.Body, response.Charset);
+        const QByteArray text = DecodeBody(body, response.Charset);
+        body = QByteArray(); // text shares it, or is a decoded copy
         std::optional<Catalog> catalog = Parse(text);
         if (!catalog)
             return FallBackToCache(QStringLiteral("catalog.json could not be parsed")); // cache untouched

@@ -1,11 +1,15 @@
 #include "Services/Common/HttpClient.h"
 
+#include "Services/Common/Ascii.h"
 #include "Services/Common/OperationCanceled.h"
+
+#include "Platform/ProxySettings.h"
 
 #include <QList>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <mutex>
@@ -62,7 +66,25 @@ struct Transfer {
     HttpError abortReason = HttpError::None; // set by a callback that stopped the transfer
     bool usedHttps = false;                  // an earlier request of the redirect chain was https
     std::exception_ptr sinkFailure;          // thrown by OnBody; rethrown once curl is out of the way
+    bool headersDone = false;                // the final response's header block has arrived
+    bool bodyStarted = false;                // OnBodyStart has been called
 };
+
+// Sees every header line of every response of the chain. The empty line closes a block; a block
+// of an interim (1xx) reply or of a redirect (3xx) is not the final one.
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const QByteArrayView line(data, qsizetype(bytes));
+    if (line == "\r\n" || line == "\n") {
+        long status = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 && !(status >= 300 && status <= 399))
+            transfer.headersDone = true;
+    }
+    return bytes;
+}
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user)
 {
@@ -86,6 +108,13 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
     if (transfer.request.OnBody) {
         bool more = false;
         try {
+            if (!transfer.bodyStarted && transfer.request.OnBodyStart) {
+                transfer.bodyStarted = true;
+                curl_off_t length = -1;
+                curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                transfer.request.OnBodyStart(qint64(length));
+            }
+            transfer.bodyStarted = true;
             more = transfer.request.OnBody(chunk);
         } catch (...) {
             transfer.sinkFailure = std::current_exception(); // must not unwind through libcurl
@@ -112,7 +141,7 @@ int OnPrerequest(void* user, char*, char*, int, int)
     auto& transfer = *static_cast<Transfer*>(user);
     const char* scheme = nullptr;
     curl_easy_getinfo(transfer.easy, CURLINFO_SCHEME, &scheme);
-    const bool https = scheme && qstricmp(scheme, "https") == 0;
+    const bool https = scheme && Ascii::EqualsIgnoreCase(QByteArrayView(scheme), QByteArrayView("https"));
     if (transfer.usedHttps && !https) {
         transfer.abortReason = HttpError::HttpStatus; // as if the redirect had not been followed
         return CURL_PREREQFUNC_ABORT;
@@ -179,7 +208,7 @@ QString CharsetOf(const char* contentType)
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray parameter = parts[i].trimmed();
         const qsizetype equals = parameter.indexOf('=');
-        if (equals < 0 || parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) != 0)
+        if (equals < 0 || !Ascii::EqualsIgnoreCase(QByteArrayView(parameter.left(equals).trimmed()), "charset"))
             continue;
         QByteArray value = parameter.mid(equals + 1).trimmed();
         if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
@@ -199,19 +228,30 @@ void Configure(CURL* easy, CURLSH* share, const QByteArray& url, Transfer& trans
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, HttpClient::MaxRedirects);
-    const bool https = url.left(8).compare("https://", Qt::CaseInsensitive) == 0;
+    const bool https = Ascii::StartsWithIgnoreCase(QByteArrayView(url), "https://");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnPrerequest);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
     // An empty string announces, and decodes, every encoding this libcurl was built with.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (transfer.request.DecodeContent)
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (transfer.request.ReceiveBufferBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, transfer.request.ReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 #ifdef _WIN32
     curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
+    // The system's proxy where it has settings of its own (Windows); libcurl's environment
+    // variables otherwise.
+    if (const auto proxy = Platform::SystemProxySettings(https ? "https" : "http")) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->Proxy.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy->NoProxy.c_str());
+    }
     const auto timeout = transfer.request.Timeout.count();
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout > 0 ? long(timeout) : 0L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -250,6 +290,9 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
     bool finished = false;
     {
         std::stop_callback wake(stop, [handle = multi.get()] { curl_multi_wakeup(handle); });
+        using Clock = std::chrono::steady_clock;
+        const bool headerLimit = request.HeaderTimeout.count() > 0;
+        const Clock::time_point headerDeadline = Clock::now() + request.HeaderTimeout;
         int running = 1;
         while (!stop.stop_requested()) {
             CURLMcode status = curl_multi_perform(multi.get(), &running);
@@ -262,8 +305,17 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
                     }
                 break;
             }
+            int waitMs = 1000;
+            if (headerLimit && !transfer.headersDone) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline - Clock::now());
+                if (left.count() <= 0) {
+                    transfer.abortReason = HttpError::Timeout;
+                    break;
+                }
+                waitMs = int(std::min<long long>(waitMs, left.count()));
+            }
             if (status == CURLM_OK)
-                status = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+                status = curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
             if (status != CURLM_OK) {
                 response.Detail = QString::fromUtf8(curl_multi_strerror(status));
                 break;
@@ -279,7 +331,9 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
     if (stop.stop_requested() && (!finished || result != CURLE_OK))
         throw OperationCanceled();
     if (!finished) {
-        response.Error = HttpError::Other;
+        response.Error = transfer.abortReason == HttpError::Timeout ? HttpError::Timeout : HttpError::Other;
+        if (response.Error == HttpError::Timeout)
+            response.Detail = QStringLiteral("no response headers within %1 ms").arg(request.HeaderTimeout.count());
         return response;
     }
 

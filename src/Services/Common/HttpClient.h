@@ -19,7 +19,7 @@ enum class HttpError {
     Tls,            // handshake or certificate verification failed
     HttpStatus,     // the final response's status is outside 200-299 (also a redirect not followed:
                     // more than MaxRedirects, or to a refused scheme)
-    Timeout,        // the whole exchange took longer than the request's time-out
+    Timeout,        // the whole exchange, or the wait for the response headers, took too long
     TooLarge,       // the decoded body went over the request's cap
     Other,          // undecodable body, a sink that gave up, anything else
 };
@@ -28,6 +28,15 @@ struct HttpRequest {
     QString Url;
     // Covers the whole exchange, redirects and body included; zero or less: no limit.
     std::chrono::milliseconds Timeout{15000};
+    // Covers sending the request and receiving the final response's header block only; the body
+    // is then limited by Timeout alone. Redirects and interim (1xx) replies do not end this wait.
+    // Zero or less: no limit of its own.
+    std::chrono::milliseconds HeaderTimeout{0};
+    // False: ask for no content coding and hand on the bytes exactly as sent (downloads of files
+    // whose size and digest are known). True: announce and decode every coding libcurl has.
+    bool DecodeContent = true;
+    // Largest piece handed to OnBody at once (libcurl's receive buffer); 0 keeps libcurl's default.
+    long ReceiveBufferBytes = 0;
     // Cap on the decoded body. curl's own size limit sees only the bytes on the wire (and nothing
     // at all for chunked replies), so the cap is counted as the decoded bytes arrive.
     qint64 MaxBodyBytes = qint64(32) * 1024 * 1024;
@@ -35,6 +44,10 @@ struct HttpRequest {
     // to disk). Returning false ends the transfer with HttpError::Other; an exception ends it and
     // leaves Get. Called on the thread that called Get, only for a response whose status is 200-299.
     std::function<bool(QByteArrayView chunk)> OnBody;
+    // Called once, just before the first chunk reaches OnBody, with the final response's declared
+    // length (Content-Length) or -1 when it declares none. Not called for an empty body. An
+    // exception leaves Get as one from OnBody does.
+    std::function<void(qint64 declaredLength)> OnBodyStart;
 };
 
 struct HttpResponse {

@@ -1,15 +1,8 @@
 #include "Services/Common/JsonRecordReader.h"
 
-#include "Services/Common/Ascii.h"
 #include "Services/Common/Utf8.h"
 
 namespace Quenmark {
-
-bool JsonRecordReader::NameIs(std::string_view key, std::string_view name) noexcept
-{
-    return Ascii::EqualsIgnoreCase(QByteArrayView(key.data(), static_cast<qsizetype>(key.size())),
-                                   QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-}
 
 bool JsonRecordReader::ReadString(JsonValue value, QString& out, const QString& fallback)
 {

@@ -36,6 +36,7 @@
 //         });
 //     }
 
+#include "Services/Common/Ascii.h"
 #include "Services/Common/JsonTree.h"
 #include "Services/Common/OrderedMap.h"
 
@@ -58,8 +59,17 @@ public:
     // Arrays and objects nested deeper than this make a document unreadable (the root is level 1).
     static constexpr std::size_t MaxDepth = 64;
 
-    // True when a member's name is `name` with ASCII letters compared without case.
-    static bool NameIs(std::string_view key, std::string_view name) noexcept;
+    // True when a member's name is `name` with ASCII letters compared without case. Inline: every
+    // member of every record of a large catalog goes through it.
+    static constexpr bool NameIs(std::string_view key, std::string_view name) noexcept
+    {
+        if (key.size() != name.size())
+            return false;
+        for (std::size_t i = 0; i < key.size(); ++i)
+            if (Ascii::ToLower(key[i]) != Ascii::ToLower(name[i]))
+                return false;
+        return true;
+    }
 
     // A whole lenient document (comments, one trailing comma) read as one record. Nothing when the
     // text is not JSON, its top-level value is not an object (the literal null included), or a

@@ -25,8 +25,8 @@ constexpr std::u16string_view DisplayVersionValue = u"DisplayVersion";
 constexpr std::u16string_view InstallLocationValue = u"InstallLocation";
 constexpr std::u16string_view UninstallStringValue = u"UninstallString";
 
-const QString UninstallKeyPrefix = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-const QString UninstallKeySuffix = QStringLiteral("_is1");
+constexpr std::u16string_view UninstallKeyPrefix = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr std::u16string_view UninstallKeySuffix = u"_is1";
 
 struct Location {
     Platform::RegistryHive Hive;
@@ -114,7 +114,9 @@ AddOnInstall InstallDetector::DetectAddOn(const AddOnDef& addOn) const
 
 UninstallEntry InstallDetector::ReadUninstallKey(const QString& appId) const
 {
-    const std::u16string path = (UninstallKeyPrefix + appId + UninstallKeySuffix).toStdU16String();
+    std::u16string path(UninstallKeyPrefix);
+    path.append(reinterpret_cast<const char16_t*>(appId.utf16()), static_cast<std::size_t>(appId.size()));
+    path.append(UninstallKeySuffix);
     for (const Location& location : UninstallLocations) {
         // A location that fails in any way is passed over as if the key were not there; the keys
         // close themselves when they go out of scope, also on the way out of a failure.

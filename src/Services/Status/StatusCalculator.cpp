@@ -1,5 +1,7 @@
 #include "Services/Status/StatusCalculator.h"
 
+#include "Services/Catalog/OperatingSystems.h"
+#include "Services/Common/Ascii.h"
 #include "Services/Status/VersionCompare.h"
 
 #include <QHash>
@@ -42,7 +44,6 @@ const FixedTables& Tables()
 
 // Constant views rather than QString globals: nothing here needs dynamic initialisation, so the
 // calculator works even when called while other globals are still being constructed.
-constexpr QStringView AnyOs = u"any";
 constexpr QStringView AppKind = u"app";
 constexpr QStringView PluginComponent = u"plugin";
 constexpr QStringView InstallerVariant = u"installer";
@@ -60,7 +61,7 @@ QString TargetOs(const std::optional<QString>& os)
 
 bool HasInstallerExtension(const Artifact& artifact, const QString& target)
 {
-    return artifact.File.endsWith(StatusCalculator::InstallerExtension(target), Qt::CaseInsensitive);
+    return Ascii::EndsWithIgnoreCase(artifact.File, StatusCalculator::InstallerExtension(target));
 }
 
 // The release's installer of one component for the target system: the "installer" variant, else
@@ -90,7 +91,7 @@ QList<ChangeLine> Changelog(const Product& product, const QString& installed, co
         if (VersionCompare::Compare(release.Version, installed) <= 0)
             continue;
         const bool offered = std::any_of(release.Artifacts.begin(), release.Artifacts.end(),
-                                         [&](const Artifact& a) { return a.Os == target || a.Os == AnyOs; });
+                                         [&](const Artifact& a) { return a.Os == target || a.Os == OperatingSystems::Any; });
         if (!offered)
             continue;
         QString summary = release.Summary.trimmed();
@@ -159,19 +160,19 @@ StatusCalculator::StatusCalculator(QString siteBase)
 
 QString StatusCalculator::CurrentOs()
 {
-    return QStringLiteral("win");
+    return OperatingSystems::Win.toString();
 }
 
 QString StatusCalculator::InstallerExtension(const std::optional<QString>& os)
 {
-    return os && *os == QLatin1String("mac") ? QStringLiteral(".pkg") : QStringLiteral(".exe");
+    return os && *os == OperatingSystems::Mac ? QStringLiteral(".pkg") : QStringLiteral(".exe");
 }
 
 std::optional<QString> StatusCalculator::InstallKind(const Product& product, const std::optional<QString>& os)
 {
     if (!product.Install)
         return std::nullopt;
-    if (TargetOs(os) == QLatin1String("mac")) {
+    if (TargetOs(os) == OperatingSystems::Mac) {
         if (!product.Install->Mac)
             return std::nullopt;
         return product.Install->Mac->Kind;

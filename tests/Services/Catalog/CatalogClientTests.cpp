@@ -207,6 +207,40 @@ TEST_F(CatalogClientTest, BodyIsDecodedByItsDeclaredCharset)
     }
 }
 
+// A UTF-8 body is passed on as it stands when it is valid; the cache then holds what a decoded
+// and re-encoded body would give: no leading byte-order mark, malformed bytes as U+FFFD, and a
+// U+FEFF inside the text kept.
+TEST_F(CatalogClientTest, Utf8BodiesAreCachedAsTheirText)
+{
+    struct Case {
+        const char* why;
+        std::string contentType;
+        QByteArray body;
+        QString name;
+        QByteArray cached;
+    };
+    const QByteArray before = R"({"products":{"the-ninefold":{"name":")";
+    const QByteArray after = R"("}}})";
+    const Case cases[] = {
+        {"plain", "application/json", before + "Tide" + after, QStringLiteral("Tide"), before + "Tide" + after},
+        {"byte-order mark, charset in capitals", "application/json; charset=UTF-8", "\xEF\xBB\xBF" + before + "Tide" + after,
+         QStringLiteral("Tide"), before + "Tide" + after},
+        {"U+FEFF inside", "application/json", before + "\xEF\xBB\xBFTide" + after, QStringView(u"\uFEFFTide").toString(),
+         before + "\xEF\xBB\xBFTide" + after},
+        {"malformed byte", "application/json; charset=utf-8", before + "Ti\xFF" "de" + after, QStringView(u"Ti\uFFFDde").toString(),
+         before + "Ti\xEF\xBF\xBD" "de" + after},
+        {"encoded surrogate", "application/json", before + "\xED\xA0\x80" + after, QStringView(u"\uFFFD\uFFFD\uFFFD").toString(),
+         before + "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" + after},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Serve(Canned(c.body.toStdString(), 200, ContentEncoding::Identity, c.contentType));
+        const CatalogResult result = Client().Get();
+        EXPECT_EQ(ProductName(result), c.name);
+        EXPECT_EQ(ReadFile(CacheFile()), c.cached);
+    }
+}
+
 TEST_F(CatalogClientTest, RedirectsAreFollowedUpToTen)
 {
     m_server.Serve("/moved/catalog.json", Canned(CatalogJson("Moved")));

@@ -138,7 +138,7 @@ Catalog ExpectedFullCatalog()
 
     Product self;
     self.Name = QStringLiteral("Quenmark Installer");
-    catalog.Products.InsertOrAssign(SelfProductId, self);
+    catalog.Products.InsertOrAssign(SelfProductId.toString(), self);
     return catalog;
 }
 

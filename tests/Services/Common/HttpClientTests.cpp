@@ -213,6 +213,66 @@ TEST_F(HttpClientTest, StreamsToTheSinkAndStopsWhenItGivesUp)
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(HttpClientTest, TheSinkLearnsTheDeclaredLengthWithTheFirstChunk)
+{
+    for (bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "Content-Length");
+        CannedResponse canned;
+        canned.Body = Text(30000);
+        canned.Chunked = chunked;
+        canned.PieceSize = 5000;
+        m_server.Serve("/file", canned);
+        std::vector<qint64> declared;
+        int chunksBeforeStart = 0;
+        HttpRequest request;
+        request.Url = QString::fromStdString(m_server.Url("/file"));
+        request.DecodeContent = false;
+        request.OnBodyStart = [&](qint64 length) { declared.push_back(length); };
+        request.OnBody = [&](QByteArrayView) {
+            chunksBeforeStart += declared.empty() ? 1 : 0;
+            return true;
+        };
+        ASSERT_TRUE(m_client.Get(request).Ok());
+        EXPECT_EQ(declared, std::vector<qint64>{chunked ? -1 : qint64(canned.Body.size())});
+        EXPECT_EQ(chunksBeforeStart, 0);
+    }
+    // Without content coding the client announces none.
+    EXPECT_EQ(m_server.Requests().back().Headers.count("Accept-Encoding"), 0u);
+}
+
+TEST_F(HttpClientTest, HeaderTimeLimitCoversRedirectsButNotTheBody)
+{
+    // Headers that come too late, directly or after a redirect, end the wait as a time-out.
+    CannedResponse late;
+    late.Body = "late";
+    late.Delay = 5s;
+    m_server.Serve("/late", late);
+    m_server.Redirect("/moved", "/late");
+    for (const char* path : {"/late", "/moved"}) {
+        SCOPED_TRACE(path);
+        HttpRequest request;
+        request.Url = QString::fromStdString(m_server.Url(path));
+        request.Timeout = 0ms;
+        request.HeaderTimeout = 300ms;
+        const HttpResponse response = m_client.Get(request);
+        EXPECT_EQ(response.Error, HttpError::Timeout) << response.Detail.toStdString();
+    }
+
+    // A body that takes longer than the header limit is not cut off by it.
+    CannedResponse slow;
+    slow.Body = Text(4000);
+    slow.PieceSize = 1000;
+    slow.PieceDelay = 200ms;
+    m_server.Serve("/slow", slow);
+    HttpRequest request;
+    request.Url = QString::fromStdString(m_server.Url("/slow"));
+    request.Timeout = 0ms;
+    request.HeaderTimeout = 300ms;
+    const HttpResponse response = m_client.Get(request);
+    ASSERT_EQ(response.Error, HttpError::None) << response.Detail.toStdString();
+    EXPECT_EQ(response.Body.toStdString(), slow.Body);
+}
+
 TEST_F(HttpClientTest, ReportsTheDeclaredCharset)
 {
     const std::pair<std::string, QString> cases[] = {

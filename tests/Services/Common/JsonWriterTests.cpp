@@ -6,6 +6,7 @@
 #include <QString>
 
 using Quenmark::JsonWriter;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -23,13 +24,13 @@ struct EscapeCase {
 };
 
 const EscapeCase EscapeCases[] = {
-    {"plain ASCII stays as it is", u"aZ09 !#$%()*,-./:;=?@[]^_{|}~"_qs, R"("aZ09 !#$%()*,-./:;=?@[]^_{|}~")"},
-    {"the quotation mark as \\u0022", u"\""_qs, R"("\u0022")"},
-    {"the backslash doubled", u"\\"_qs, R"("\\")"},
-    {"two-character escapes", u"\n\r\t\b\f"_qs, R"("\n\r\t\b\f")"},
+    {"plain ASCII stays as it is", u"aZ09 !#$%()*,-./:;=?@[]^_{|}~"_s, R"("aZ09 !#$%()*,-./:;=?@[]^_{|}~")"},
+    {"the quotation mark as \\u0022", u"\""_s, R"("\u0022")"},
+    {"the backslash doubled", u"\\"_s, R"("\\")"},
+    {"two-character escapes", u"\n\r\t\b\f"_s, R"("\n\r\t\b\f")"},
     {"other control characters and DEL", QString::fromUtf16(u"\u0000\u0001\u001F\u007F", 4), R"("\u0000\u0001\u001F\u007F")"},
-    {"HTML-sensitive characters", u"<>&'+`"_qs, R"("\u003C\u003E\u0026\u0027\u002B\u0060")"},
-    {"non-ASCII with upper-case hex", u"\u00e9\u00A0\u20AC\uFFFF"_qs, R"("\u00E9\u00A0\u20AC\uFFFF")"},
+    {"HTML-sensitive characters", u"<>&'+`"_s, R"("\u003C\u003E\u0026\u0027\u002B\u0060")"},
+    {"non-ASCII with upper-case hex", u"\u00e9\u00A0\u20AC\uFFFF"_s, R"("\u00E9\u00A0\u20AC\uFFFF")"},
     {"beyond the basic plane: a surrogate pair", QString::fromUtf16(u"\U0001F3B9"), R"("\uD83C\uDFB9")"},
     {"a lone surrogate half becomes U+FFFD", QString::fromUtf16(u"a\xD800z\xDC00", 4), R"("a\uFFFDz\uFFFD")"},
     {"empty", QString(), R"("")"},
@@ -69,7 +70,7 @@ TEST(JsonWriter, CommasAndColonsOnlyBetweenTokens)
     writer.Name(u"e");
     writer.BoolOrNull(std::nullopt);
     writer.Name(u"f");
-    writer.StringOrNull(u"+"_qs);
+    writer.StringOrNull(u"+"_s);
     writer.EndObject();
     EXPECT_EQ(writer.Text(), QByteArray(R"({"a":[],"b":["x",{},[null,true]],"c":null,"d":false,"e":null,"f":"\u002B"})"));
 }

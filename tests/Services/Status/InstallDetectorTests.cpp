@@ -145,6 +145,11 @@ TEST_F(InstallDetectorTests, DetectsFromUninstallEntriesAndBundles)
         {"moduleinfo Version as a number", WindowsProduct("X", Vst3, "NumberVersion.vst3"), Expected(S::NotInstalled, None, None)},
         {"moduleinfo version in small letters", WindowsProduct("X", Vst3, "LowerCase.vst3"), Expected(S::NotInstalled, None, None)},
         {"moduleinfo not an object", WindowsProduct("X", Vst3, "NotAnObject.vst3"), Expected(S::NotInstalled, None, None)},
+        // The document's byte-order mark selects the encoding; a U+FEFF inside the text is kept.
+        {"moduleinfo with a byte-order mark", WindowsProduct("X", Vst3, "MarkedDocument.vst3"),
+         Expected(S::InstalledUnregistered, None, "2.2.0")},
+        {"moduleinfo Version starting with U+FEFF", WindowsProduct("X", Vst3, "Marked.vst3"),
+         Expected(S::InstalledUnregistered, None, QStringView(u"\uFEFF2.0").toString())},
         {"moduleinfo blank Version", WindowsProduct("X", Vst3, "BlankVersion.vst3"), Expected(S::NotInstalled, None, None)},
         {"no moduleinfo file", WindowsProduct("X", Vst3, "Missing.vst3"), Expected(S::NotInstalled, None, None)},
         {"key and value names in other letter case", WindowsProduct("CaseKey"),

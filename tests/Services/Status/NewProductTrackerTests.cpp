@@ -7,6 +7,7 @@
 #include <QString>
 
 using Quenmark::NewProductTracker;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -22,29 +23,29 @@ struct TrackerCase {
 
 const TrackerCase Cases[] = {
     {"first run: nothing is new, all become known, sorted",
-     {u"the-rafters"_qs, u"the-hall"_qs, u"deskline-tools"_qs}, {},
-     {}, {u"deskline-tools"_qs, u"the-hall"_qs, u"the-rafters"_qs}},
+     {u"the-rafters"_s, u"the-hall"_s, u"deskline-tools"_s}, {},
+     {}, {u"deskline-tools"_s, u"the-hall"_s, u"the-rafters"_s}},
     {"a new id; a known id that left the catalog stays",
-     {u"c"_qs, u"b"_qs}, {u"a"_qs, u"c"_qs},
-     {u"b"_qs}, {u"a"_qs, u"b"_qs, u"c"_qs}},
+     {u"c"_s, u"b"_s}, {u"a"_s, u"c"_s},
+     {u"b"_s}, {u"a"_s, u"b"_s, u"c"_s}},
     {"ids in another letter case are different ids",
-     {u"The-Hall"_qs}, {u"the-hall"_qs},
-     {u"The-Hall"_qs}, {u"The-Hall"_qs, u"the-hall"_qs}},
+     {u"The-Hall"_s}, {u"the-hall"_s},
+     {u"The-Hall"_s}, {u"The-Hall"_s, u"the-hall"_s}},
     {"a catalog without products after a history changes nothing",
-     {}, {u"a"_qs, u"b"_qs},
-     {}, {u"a"_qs, u"b"_qs}},
+     {}, {u"a"_s, u"b"_s},
+     {}, {u"a"_s, u"b"_s}},
     {"nothing at all", {}, {}, {}, {}},
     {"duplicates in either list appear once",
-     {u"x"_qs, u"x"_qs, u"y"_qs}, {u"y"_qs, u"y"_qs},
-     {u"x"_qs}, {u"x"_qs, u"y"_qs}},
+     {u"x"_s, u"x"_s, u"y"_s}, {u"y"_s, u"y"_s},
+     {u"x"_s}, {u"x"_s, u"y"_s}},
     {"ordinal order: capitals first, a prefix before the longer id, no locale",
-     {u"b"_qs, u"B"_qs, u"ab"_qs, u"a"_qs, u"\u00e4"_qs, u"z"_qs}, {u"known"_qs},
-     {u"b"_qs, u"B"_qs, u"ab"_qs, u"a"_qs, u"\u00e4"_qs, u"z"_qs},
-     {u"B"_qs, u"a"_qs, u"ab"_qs, u"b"_qs, u"known"_qs, u"z"_qs, u"\u00e4"_qs}},
+     {u"b"_s, u"B"_s, u"ab"_s, u"a"_s, u"\u00e4"_s, u"z"_s}, {u"known"_s},
+     {u"b"_s, u"B"_s, u"ab"_s, u"a"_s, u"\u00e4"_s, u"z"_s},
+     {u"B"_s, u"a"_s, u"ab"_s, u"b"_s, u"known"_s, u"z"_s, u"\u00e4"_s}},
     {"UTF-16 code units, not code points: a surrogate pair sorts before U+FF21",
-     {QString::fromUtf16(u"\U0001F600"), u"\uFF21"_qs}, {u"a"_qs},
-     {QString::fromUtf16(u"\U0001F600"), u"\uFF21"_qs},
-     {u"a"_qs, QString::fromUtf16(u"\U0001F600"), u"\uFF21"_qs}},
+     {QString::fromUtf16(u"\U0001F600"), u"\uFF21"_s}, {u"a"_s},
+     {QString::fromUtf16(u"\U0001F600"), u"\uFF21"_s},
+     {u"a"_s, QString::fromUtf16(u"\U0001F600"), u"\uFF21"_s}},
 };
 
 class NewProductTrackerCases : public ::testing::TestWithParam<TrackerCase> {};
@@ -68,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewProductTrackerCases, ::testing::ValuesIn(Case
 
 TEST(NewProductTracker, NewForExactlyOneRefresh)
 {
-    Ids known = {u"a"_qs};
-    const Ids catalog = {u"a"_qs, u"b"_qs};
+    Ids known = {u"a"_s};
+    const Ids catalog = {u"a"_s, u"b"_s};
 
-    EXPECT_EQ(NewProductTracker::FindNew(catalog, known), QSet<QString>{u"b"_qs});
+    EXPECT_EQ(NewProductTracker::FindNew(catalog, known), QSet<QString>{u"b"_s});
     known = NewProductTracker::Union(catalog, known);
     EXPECT_TRUE(NewProductTracker::FindNew(catalog, known).isEmpty());
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using Quenmark::VersionCompare;
 
 namespace {
@@ -28,44 +30,44 @@ QString S(const char16_t* text)
 }
 
 const VersionCase Cases[] = {
-    {"missing equals zero", std::nullopt, u"0"_qs, 0, 0, 0},
-    {"missing is older than 0.0.1", std::nullopt, u"0.0.1"_qs, -1},
-    {"missing equals empty", std::nullopt, u""_qs, 0},
-    {"empty reads zero", u""_qs, u"0.0.0.0"_qs, 0, 0, 0},
-    {"fifth field ignored", u"1.2.3.4.5"_qs, u"1.2.3.4.9"_qs, 0},
-    {"numeric, not lexical", u"2"_qs, u"1.99.99.99"_qs, 1},
-    {"1.10 after 1.9", u"1.10"_qs, u"1.9"_qs, 1, 1, 10},
-    {"1.9 before 1.10", u"1.9"_qs, u"1.10"_qs, -1},
-    {"leading zeros", u"1.02"_qs, u"1.2"_qs, 0, 1, 2},
-    {"trailing zero fields", u"1.2"_qs, u"1.2.0.0"_qs, 0},
-    {"ASCII spaces around numbers", u" 1 . 2 . 3 "_qs, u"1.2.3"_qs, 0, 1, 2},
-    {"tab and newline trimmed", u"\t1\n.2"_qs, u"1.2"_qs, 0, 0, 1},
-    {"no-break space trimmed", S(u"\u00A07\u00A0.1"), u"7.1"_qs, 0, 0, 7},
-    {"em space trimmed", S(u"1.\u20033\u2003"), u"1.3"_qs, 0, 1, 3},
-    {"empty field is zero", u"1..2"_qs, u"1.0.2"_qs, 0, 1, 0},
-    {"negative field", u"1.-1"_qs, u"1.0"_qs, -1, 1, -1},
-    {"explicit plus", u"+1"_qs, u"1"_qs, 0, 0, 1},
-    {"sign then space is unreadable", u"- 1"_qs, u"0"_qs, 0, 0, 0},
-    {"sign alone is unreadable", u"-.5"_qs, u"0.5"_qs, 0, 0, 0},
-    {"space inside a number is unreadable", u"1 0"_qs, u"0"_qs, 0, 0, 0},
-    {"int32 max", u"2147483647"_qs, u"2147483646"_qs, 1, 0, 2147483647},
-    {"int32 max plus one reads zero", u"2147483648"_qs, u"1"_qs, -1, 0, 0},
-    {"int32 min", u"-2147483648"_qs, u"-2147483647"_qs, -1, 0, -2147483647 - 1},
-    {"below int32 min reads zero", u"-2147483649"_qs, u"0"_qs, 0, 0, 0},
-    {"many leading zeros", u"0000000000000000000042"_qs, u"42"_qs, 0, 0, 42},
-    {"huge number reads zero", u"99999999999999999999999"_qs, u"0"_qs, 0, 0, 0},
-    {"no dot to skip", u"5"_qs, u"5.0"_qs, 0, 1, 0},
-    {"empty field after the dot", u"5."_qs, u"5"_qs, 0, 1, 0},
-    {"third field", u"1.2.3"_qs, u"1.2.3.0"_qs, 0, 2, 3},
-    {"fourth field missing", u"1.2.3"_qs, u"1.2.3"_qs, 0, 3, 0},
-    {"suffix loses its field", u"1.2.3-beta"_qs, u"1.2"_qs, 0, 2, 0},
-    {"suffix is older than next patch", u"1.2.3-beta"_qs, u"1.2.1"_qs, -1},
-    {"leading v loses field 0", u"v1.2"_qs, u"0.2"_qs, 0, 0, 0},
-    {"Arabic-Indic digits are not digits", S(u"\u0661.\u0662"), u"0"_qs, 0, 0, 0},
-    {"fullwidth digits are not digits", S(u"\uFF11"), u"0"_qs, 0, 0, 0},
-    {"lone surrogate is unreadable", S(u"\xD800"), u"0"_qs, 0, 0, 0},
-    {"field index past the end", u"1.2.3.4"_qs, u"1.2.3.4"_qs, 0, 7, 0},
-    {"negative field index", u"9.9"_qs, u"9.9"_qs, 0, -2, 0},
+    {"missing equals zero", std::nullopt, u"0"_s, 0, 0, 0},
+    {"missing is older than 0.0.1", std::nullopt, u"0.0.1"_s, -1},
+    {"missing equals empty", std::nullopt, u""_s, 0},
+    {"empty reads zero", u""_s, u"0.0.0.0"_s, 0, 0, 0},
+    {"fifth field ignored", u"1.2.3.4.5"_s, u"1.2.3.4.9"_s, 0},
+    {"numeric, not lexical", u"2"_s, u"1.99.99.99"_s, 1},
+    {"1.10 after 1.9", u"1.10"_s, u"1.9"_s, 1, 1, 10},
+    {"1.9 before 1.10", u"1.9"_s, u"1.10"_s, -1},
+    {"leading zeros", u"1.02"_s, u"1.2"_s, 0, 1, 2},
+    {"trailing zero fields", u"1.2"_s, u"1.2.0.0"_s, 0},
+    {"ASCII spaces around numbers", u" 1 . 2 . 3 "_s, u"1.2.3"_s, 0, 1, 2},
+    {"tab and newline trimmed", u"\t1\n.2"_s, u"1.2"_s, 0, 0, 1},
+    {"no-break space trimmed", S(u"\u00A07\u00A0.1"), u"7.1"_s, 0, 0, 7},
+    {"em space trimmed", S(u"1.\u20033\u2003"), u"1.3"_s, 0, 1, 3},
+    {"empty field is zero", u"1..2"_s, u"1.0.2"_s, 0, 1, 0},
+    {"negative field", u"1.-1"_s, u"1.0"_s, -1, 1, -1},
+    {"explicit plus", u"+1"_s, u"1"_s, 0, 0, 1},
+    {"sign then space is unreadable", u"- 1"_s, u"0"_s, 0, 0, 0},
+    {"sign alone is unreadable", u"-.5"_s, u"0.5"_s, 0, 0, 0},
+    {"space inside a number is unreadable", u"1 0"_s, u"0"_s, 0, 0, 0},
+    {"int32 max", u"2147483647"_s, u"2147483646"_s, 1, 0, 2147483647},
+    {"int32 max plus one reads zero", u"2147483648"_s, u"1"_s, -1, 0, 0},
+    {"int32 min", u"-2147483648"_s, u"-2147483647"_s, -1, 0, -2147483647 - 1},
+    {"below int32 min reads zero", u"-2147483649"_s, u"0"_s, 0, 0, 0},
+    {"many leading zeros", u"0000000000000000000042"_s, u"42"_s, 0, 0, 42},
+    {"huge number reads zero", u"99999999999999999999999"_s, u"0"_s, 0, 0, 0},
+    {"no dot to skip", u"5"_s, u"5.0"_s, 0, 1, 0},
+    {"empty field after the dot", u"5."_s, u"5"_s, 0, 1, 0},
+    {"third field", u"1.2.3"_s, u"1.2.3.0"_s, 0, 2, 3},
+    {"fourth field missing", u"1.2.3"_s, u"1.2.3"_s, 0, 3, 0},
+    {"suffix loses its field", u"1.2.3-beta"_s, u"1.2"_s, 0, 2, 0},
+    {"suffix is older than next patch", u"1.2.3-beta"_s, u"1.2.1"_s, -1},
+    {"leading v loses field 0", u"v1.2"_s, u"0.2"_s, 0, 0, 0},
+    {"Arabic-Indic digits are not digits", S(u"\u0661.\u0662"), u"0"_s, 0, 0, 0},
+    {"fullwidth digits are not digits", S(u"\uFF11"), u"0"_s, 0, 0, 0},
+    {"lone surrogate is unreadable", S(u"\xD800"), u"0"_s, 0, 0, 0},
+    {"field index past the end", u"1.2.3.4"_s, u"1.2.3.4"_s, 0, 7, 0},
+    {"negative field index", u"9.9"_s, u"9.9"_s, 0, -2, 0},
 };
 
 TEST(VersionCompareTests, CasesAndTheirMirrors)
@@ -98,7 +100,7 @@ TEST(VersionCompareTests, CompareAgreesWithFieldByFieldOrder)
                 const std::int32_t y = VersionCompare::Field(b, index);
                 expected = x > y ? 1 : x < y ? -1 : 0;
             }
-            SCOPED_TRACE((a.value_or(u"<missing>"_qs) + u" vs "_qs + b.value_or(u"<missing>"_qs)).toStdString());
+            SCOPED_TRACE((a.value_or(u"<missing>"_s) + u" vs "_s + b.value_or(u"<missing>"_s)).toStdString());
             ASSERT_EQ(VersionCompare::Compare(a, b), expected);
         }
     }
@@ -107,9 +109,9 @@ TEST(VersionCompareTests, CompareAgreesWithFieldByFieldOrder)
 TEST(VersionCompareTests, ReadsSlicesOfLargerTextInPlace)
 {
     // Views into a longer buffer: the parser must stop at the view's end, not at the buffer's.
-    const QString buffer = u"1.2.3.4999"_qs;
+    const QString buffer = u"1.2.3.4999"_s;
     EXPECT_EQ(VersionCompare::Field(QStringView(buffer).first(7), 3), 4);
-    EXPECT_EQ(VersionCompare::Compare(QStringView(buffer).first(5), u"1.2.3"_qs), 0);
+    EXPECT_EQ(VersionCompare::Compare(QStringView(buffer).first(5), u"1.2.3"_s), 0);
     EXPECT_EQ(VersionCompare::Field(QStringView(buffer).first(0), 0), 0);
 }
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The installer service's download and verification side by side with its peers, on files served
+# by nginx on loopback. Reports; never fails on the figures.
+#
+#   bench/installer_download.sh [SIZE_MIB] [SMALL_MIB]      (defaults 1024 and 64)
+#
+# 1. RunAsync (download, size and SHA-256 check, move; the "installer" started is /bin/true) next to
+#    `curl -so FILE URL && sha256sum FILE`: goal within 1.10x of that pair.
+# 2. ComputeSha256Async next to `openssl dgst -sha256` on the same file: goal at least 95 % of its speed.
+# 3. Peak memory of the download at SMALL_MIB and SIZE_MIB: goal independent of the size.
+#
+# Environment: BENCH_BUILD_DIR builds there instead of the preset's own folder (build/bench).
+set -euo pipefail
+
+size_mib="${1:-1024}"
+small_mib="${2:-64}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+for tool in hyperfine nginx curl sha256sum openssl /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+
+build="${BENCH_BUILD_DIR:-$root/build/bench}"
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build" --target InstallerDownloadTool
+tool="$build/bench/InstallerDownloadTool"
+
+work="$(mktemp -d)"
+nginx_pid=""
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/site" "$work/downloads" "$work/nginx"
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/site/big.bin"
+head -c "$((small_mib * 1024 * 1024))" /dev/urandom >"$work/site/small.bin"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+  access_log off;
+  sendfile on;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  server {
+    listen 127.0.0.1:$port;
+    root $work/site;
+  }
+}
+CONF
+nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+for _ in $(seq 50); do curl -sfo /dev/null "http://127.0.0.1:$port/small.bin" && break; sleep 0.1; done
+
+base="http://127.0.0.1:$port/"
+big_sum=$(sha256sum "$work/site/big.bin" | cut -d' ' -f1)
+small_sum=$(sha256sum "$work/site/small.bin" | cut -d' ' -f1)
+big_bytes=$(stat -c %s "$work/site/big.bin")
+small_bytes=$(stat -c %s "$work/site/small.bin")
+export WINE=/bin/true WINESERVER=/bin/true
+
+echo "== download and verification of ${size_mib} MiB"
+hyperfine --warmup 1 --runs 5 \
+  --prepare "rm -f $work/downloads/big.bin $work/peer.bin" \
+  -n "RunAsync" "$tool $base big.bin $big_bytes $big_sum $work/downloads" \
+  -n "curl + sha256sum" "curl -so $work/peer.bin ${base}big.bin && sha256sum $work/peer.bin"
+
+echo "== SHA-256 of ${size_mib} MiB"
+hyperfine --warmup 1 --runs 5 \
+  -n "ComputeSha256Async" "$tool --sha256 $work/site/big.bin" \
+  -n "openssl dgst -sha256" "openssl dgst -sha256 $work/site/big.bin"
+
+echo "== peak memory of the download (KiB, smallest of three runs)"
+peak() {
+  local best=""
+  for _ in 1 2 3; do
+    rm -f "$work/downloads/$1"
+    /usr/bin/time -f %M -o "$work/time.txt" "$tool" "$base" "$1" "$2" "$3" "$work/downloads"
+    local kib; kib=$(tail -n1 "$work/time.txt")
+    if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best=$kib; fi
+  done
+  echo "$best"
+}
+echo "${small_mib} MiB: $(peak small.bin "$small_bytes" "$small_sum")"
+echo "${size_mib} MiB: $(peak big.bin "$big_bytes" "$big_sum")"

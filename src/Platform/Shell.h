@@ -1,0 +1,43 @@
+#pragma once
+
+// Starting programs the way the user's shell would, and waiting for them. On Windows that is
+// ShellExecuteExW (which brings up the elevation prompt where a program asks for it); on Linux
+// the program runs inside the Wine prefix through `wine`. Qt-free.
+
+#include <memory>
+#include <stop_token>
+#include <string>
+
+namespace Quenmark::Platform {
+
+enum class StartStatus {
+    Started,            // a process that can be watched
+    NoProcess,          // the start produced no process (on Linux: no `wine` to run it with)
+    ElevationCancelled, // the user declined the elevation prompt (Windows error 1223)
+    Failed,             // the system refused the start for another reason
+};
+
+enum class WaitStatus { Exited, Stopped, Failed };
+
+// A started program. Destroying it releases the handle; the program keeps running.
+class StartedProgram {
+public:
+    virtual ~StartedProgram() = default;
+    // Waits until the program has exited (the exit code is not examined) or `stop` fires. On Linux
+    // the Wine server is then given up to 10 s to write the prefix's registry to disk, so that a
+    // detection right afterwards sees what the program changed.
+    virtual WaitStatus WaitForExit(std::stop_token stop) = 0;
+};
+
+struct StartResult {
+    StartStatus Status = StartStatus::Failed;
+    std::unique_ptr<StartedProgram> Program; // present exactly when Status is Started
+    std::string Detail;                      // the system's description of a failure
+};
+
+// Starts `program` with the default verb, a normal window and the caller's current directory,
+// handing `arguments` to it unchanged as its command-line tail. `program` is a path as the
+// Windows machine names it, or a local path.
+StartResult StartThroughShell(const std::u16string& program, const std::u16string& arguments);
+
+} // namespace Quenmark::Platform

@@ -1,0 +1,138 @@
+// The service's small parts: construction, the ...Async wrappers, messages and names.
+
+#include "Services/Installing/ProductInstaller.h"
+
+#include "Services/Common/SafeFileName.h"
+#include "Services/Installing/Sha256.h"
+
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdlib>
+
+namespace Quenmark {
+
+ProductInstaller::ProductInstaller(QString siteBase, QString downloadsFolder, std::chrono::milliseconds headerTimeout,
+                                   AuthenticodeVerifier verifier)
+    : m_site(std::move(siteBase))
+    , m_downloadsFolder(std::move(downloadsFolder))
+    , m_headerTimeout(headerTimeout)
+    , m_verifier(std::make_shared<const AuthenticodeVerifier>(std::move(verifier)))
+    , m_http(std::make_shared<const HttpClient>())
+{
+}
+
+// Each wrapper copies the service (sharing its HTTP client) and its arguments into the task, so
+// the operation keeps what it needs even when the caller's objects go away.
+QFuture<InstallOutcome> ProductInstaller::RunAsync(const Artifact& artifact, ProgressSink progress,
+                                                   std::stop_token stop, bool isSelf,
+                                                   std::optional<MacInstallDestination>) const
+{
+    return QtConcurrent::run([self = *this, artifact, progress = std::move(progress), stop, isSelf] {
+        return self.Run(artifact, progress, stop, isSelf);
+    });
+}
+
+QFuture<InstallOutcome> ProductInstaller::UninstallAsync(const QString& uninstallCommand, ProgressSink progress,
+                                                         std::stop_token stop) const
+{
+    return QtConcurrent::run([self = *this, uninstallCommand, progress = std::move(progress), stop] {
+        return self.Uninstall(uninstallCommand, progress, stop);
+    });
+}
+
+QFuture<InstallOutcome> ProductInstaller::LaunchAndWaitAsync(const QString& program, const QString& arguments,
+                                                             const QString& noProcessMessage,
+                                                             const QString& waitingMessage, ProgressSink progress,
+                                                             std::stop_token stop, bool wait) const
+{
+    return QtConcurrent::run([=, self = *this, progress = std::move(progress)] {
+        return self.LaunchAndWait(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait);
+    });
+}
+
+QFuture<std::optional<InstallOutcome>> ProductInstaller::DownloadAndVerifyAsync(const Artifact& artifact,
+                                                                                const QString& targetPath,
+                                                                                ProgressSink progress,
+                                                                                std::stop_token stop) const
+{
+    return QtConcurrent::run([self = *this, artifact, targetPath, progress = std::move(progress), stop] {
+        return self.DownloadAndVerify(artifact, targetPath, progress, stop);
+    });
+}
+
+QFuture<bool> ProductInstaller::IsAlreadyValidAsync(const QString& path, const Artifact& artifact,
+                                                    std::stop_token stop) const
+{
+    return QtConcurrent::run([self = *this, path, artifact, stop] { return self.IsAlreadyValid(path, artifact, stop); });
+}
+
+QFuture<VerificationResult> ProductInstaller::VerifyAsync(const QString& path, const Artifact& artifact,
+                                                          std::stop_token stop,
+                                                          const std::optional<QString>& finalName) const
+{
+    return QtConcurrent::run(
+        [self = *this, path, artifact, stop, finalName] { return self.Verify(path, artifact, stop, finalName); });
+}
+
+QFuture<QString> ProductInstaller::ComputeSha256Async(const QString& path, std::stop_token stop)
+{
+    return QtConcurrent::run([path, stop] { return Sha256::OfFile(path, stop); });
+}
+
+void ProductInstaller::TryDelete(const QString& path)
+{
+    QFile::remove(path);
+}
+
+QString ProductInstaller::Describe(DownloadFailure failure) const
+{
+    switch (failure) {
+    case DownloadFailure::Exchange:
+        return QStringLiteral("Couldn't download \u2014 no connection to %1.").arg(m_site.Host());
+    case DownloadFailure::Timeout:
+        return QStringLiteral("The download took too long.");
+    case DownloadFailure::InputOutput:
+        return QStringLiteral("Couldn't write the download to disk.");
+    case DownloadFailure::Other:
+        break;
+    }
+    return QStringLiteral("Something went wrong downloading the installer.");
+}
+
+QString ProductInstaller::FormatBytes(qint64 count)
+{
+    // Whole-number arithmetic, so that halves round away from zero exactly.
+    if (count < 1000000) {
+        const qint64 kilo = count >= 0 ? (count + 500) / 1000 : -((-count + 500) / 1000);
+        return QString::number(kilo) + QStringLiteral(" KB");
+    }
+    const qint64 tenths = count / 100000 + (count % 100000 >= 50000 ? 1 : 0);
+    return QString::number(tenths / 10) + u'.' + QString::number(tenths % 10) + QStringLiteral(" MB");
+}
+
+QString ProductInstaller::GroupDigits(qint64 count)
+{
+    const QString digits = QString::number(count < 0 ? -(count + 1) + 1ULL : quint64(count));
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += u',';
+        grouped += digits[i];
+    }
+    return count < 0 ? u'-' + grouped : grouped;
+}
+
+QString ProductInstaller::FinalName(const QString& file)
+{
+    QString path = file;
+    path.replace(u'\\', u'/');
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+std::optional<QString> ProductInstaller::TargetPath(const Artifact& artifact) const
+{
+    return SafeFileName::JoinInside(m_downloadsFolder, FinalName(artifact.File));
+}
+
+} // namespace Quenmark

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "BuildConfig.h"
+#include "Services/Catalog/Catalog.h"
+#include "Services/Common/DataFolders.h"
+#include "Services/Common/HttpClient.h"
+#include "Services/Common/SiteAddress.h"
+#include "Services/Installing/AuthenticodeVerifier.h"
+#include "Services/Installing/DownloadFailure.h"
+#include "Services/Installing/InstallOutcome.h"
+#include "Services/Installing/InstallProgress.h"
+#include "Services/Installing/VerificationResult.h"
+#include "Services/Status/DetectedInstall.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringView>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <utility>
+
+namespace Quenmark {
+
+// The installer service: brings a catalog artifact's installer into the downloads folder and
+// proves it is the announced file (size, SHA-256, and for signed ".exe" files the maker's
+// signature), reuses a verified copy, starts installers and registered uninstallers through the
+// shell and waits for them.
+//
+// Expected failures end as an InstallOutcome with the user's sentence; a cancellation through the
+// caller's stop token propagates as OperationCanceled (a download's ".part" file stays for the next
+// attempt to replace); the few unexpected failures (a downloads folder that cannot be created, a
+// verified file that cannot be read or moved) propagate as exceptions.
+//
+// Copies share one HTTP client and are otherwise immutable; every operation is safe to run on
+// several threads at once, each on its own files. Each ...Async operation runs its blocking
+// counterpart on the thread pool; progress reports come from that thread, in order.
+class ProductInstaller {
+public:
+    explicit ProductInstaller(QString siteBase = QString::fromUtf8(Build::SiteBase),
+                              QString downloadsFolder = DataFolders::Default() + QStringLiteral("/Downloads"),
+                              std::chrono::milliseconds headerTimeout = std::chrono::minutes(15),
+                              AuthenticodeVerifier verifier = AuthenticodeVerifier());
+
+    // Reuse or download and verify, then start the installer; waits for it unless it is the
+    // program's own installer. The macOS destination is not used on Windows.
+    QFuture<InstallOutcome> RunAsync(const Artifact& artifact, ProgressSink progress, std::stop_token stop,
+                                     bool isSelf = false,
+                                     std::optional<MacInstallDestination> macDestination = std::nullopt) const;
+    InstallOutcome Run(const Artifact& artifact, const ProgressSink& progress, std::stop_token stop,
+                       bool isSelf = false) const;
+
+    // Starts the uninstaller the product registered and waits for it.
+    QFuture<InstallOutcome> UninstallAsync(const QString& uninstallCommand, ProgressSink progress,
+                                           std::stop_token stop) const;
+    InstallOutcome Uninstall(const QString& uninstallCommand, const ProgressSink& progress, std::stop_token stop) const;
+
+    QFuture<InstallOutcome> LaunchAndWaitAsync(const QString& program, const QString& arguments,
+                                               const QString& noProcessMessage, const QString& waitingMessage,
+                                               ProgressSink progress, std::stop_token stop, bool wait) const;
+    InstallOutcome LaunchAndWait(const QString& program, const QString& arguments, const QString& noProcessMessage,
+                                 const QString& waitingMessage, const ProgressSink& progress, std::stop_token stop,
+                                 bool wait) const;
+
+    // A command line split into program and arguments (empty when there are none).
+    static std::pair<QString, QString> SplitCommand(QStringView commandLine);
+
+    // Downloads into `targetPath` (its folder must exist) and verifies; nothing on success, with
+    // the verified file at `targetPath`.
+    QFuture<std::optional<InstallOutcome>> DownloadAndVerifyAsync(const Artifact& artifact, const QString& targetPath,
+                                                                  ProgressSink progress, std::stop_token stop) const;
+    std::optional<InstallOutcome> DownloadAndVerify(const Artifact& artifact, const QString& targetPath,
+                                                    const ProgressSink& progress, std::stop_token stop) const;
+
+    // Whether the file exists and passes verification. Reports nothing, deletes nothing.
+    QFuture<bool> IsAlreadyValidAsync(const QString& path, const Artifact& artifact, std::stop_token stop) const;
+    bool IsAlreadyValid(const QString& path, const Artifact& artifact, std::stop_token stop) const;
+
+    // Size, then digest, then (for a signed artifact whose final name ends in ".exe") signature.
+    // `finalName` is the name the file will have, where it differs from `path` (a ".part" file).
+    QFuture<VerificationResult> VerifyAsync(const QString& path, const Artifact& artifact, std::stop_token stop,
+                                            const std::optional<QString>& finalName = std::nullopt) const;
+    VerificationResult Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
+                              const std::optional<QString>& finalName = std::nullopt) const;
+
+    static QFuture<QString> ComputeSha256Async(const QString& path, std::stop_token stop);
+
+    // Deletes the file; every failure is ignored.
+    static void TryDelete(const QString& path);
+    // The user's sentence for a failure.
+    QString Describe(DownloadFailure failure) const;
+    // "12 KB", "123.5 MB": decimal units, half away from zero, "." as the decimal separator.
+    static QString FormatBytes(qint64 count);
+    // "12,345,678" whatever the locale.
+    static QString GroupDigits(qint64 count);
+
+    // The installer's name in the downloads folder: the last segment of `File`, "\" read as "/".
+    static QString FinalName(const QString& file);
+    // The downloads folder joined with the final name; nothing when the name is not one plain
+    // file-name component (it could otherwise point outside the folder).
+    std::optional<QString> TargetPath(const Artifact& artifact) const;
+
+    const QString& DownloadsFolder() const { return m_downloadsFolder; }
+
+    // One buffer's worth of body at a time.
+    static constexpr qsizetype CopyBufferBytes = 81920;
+    // A body that runs this far past the catalog's size is cut off: it can only fail the size
+    // check, and it must not fill the disk on the way.
+    static constexpr qint64 OverrunMargin = qint64(1024) * 1024;
+
+private:
+    SiteAddress m_site;
+    QString m_downloadsFolder;
+    std::chrono::milliseconds m_headerTimeout;
+    std::shared_ptr<const AuthenticodeVerifier> m_verifier;
+    std::shared_ptr<const HttpClient> m_http;
+};
+
+} // namespace Quenmark

@@ -1,0 +1,72 @@
+// The Windows side of starting programs, reading signatures and proxy settings, run for real under
+// Wine by scripts/test-windows.sh (the signed fixtures are checked by the core's tests).
+
+#include "Platform/Authenticode.h"
+#include "Platform/ProxySettings.h"
+#include "Platform/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <thread>
+
+using namespace Quenmark::Platform;
+
+namespace {
+
+std::u16string ThisExecutable()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::u16string(reinterpret_cast<const char16_t*>(path), length);
+}
+
+std::u16string SystemProgram(const char16_t* name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return std::u16string(reinterpret_cast<const char16_t*>(folder), length) + u"\\" + name;
+}
+
+} // namespace
+
+TEST(WindowsShell, StartsWaitsAndIgnoresTheExitCode)
+{
+    StartResult started = StartThroughShell(SystemProgram(u"cmd.exe"), u"/c exit 3");
+    ASSERT_EQ(started.Status, StartStatus::Started) << started.Detail;
+    ASSERT_TRUE(started.Program);
+    EXPECT_EQ(started.Program->WaitForExit({}), WaitStatus::Exited);
+}
+
+TEST(WindowsShell, AStopRequestEndsTheWaitAndLeavesTheProgramRunning)
+{
+    StartResult started = StartThroughShell(SystemProgram(u"cmd.exe"), u"/c ping -n 3 127.0.0.1 >nul");
+    ASSERT_EQ(started.Status, StartStatus::Started) << started.Detail;
+    std::stop_source stop;
+    std::thread stopper([&] { stop.request_stop(); });
+    EXPECT_EQ(started.Program->WaitForExit(stop.get_token()), WaitStatus::Stopped);
+    stopper.join();
+}
+
+TEST(WindowsShell, AMissingProgramIsRefused)
+{
+    const StartResult started = StartThroughShell(u"C:\\does\\not\\exist\\setup.exe", u"");
+    EXPECT_EQ(started.Status, StartStatus::Failed);
+    EXPECT_FALSE(started.Program);
+    EXPECT_FALSE(started.Detail.empty());
+}
+
+TEST(WindowsAuthenticode, UnsignedAndMissingFilesAreNotSigned)
+{
+    EXPECT_EQ(Authenticode::ReadSignature(ThisExecutable()).Status, Authenticode::ReadStatus::NotSigned);
+    EXPECT_EQ(Authenticode::ReadSignature(u"C:\\does\\not\\exist.exe").Status, Authenticode::ReadStatus::NotSigned);
+}
+
+TEST(WindowsProxy, TheCurrentUsersSettingsAreReadable)
+{
+    // A fresh prefix has no proxy: a direct connection, which overrides any environment variable.
+    const auto settings = SystemProxySettings("https");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->Proxy, "");
+}

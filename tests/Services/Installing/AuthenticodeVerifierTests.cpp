@@ -1,0 +1,164 @@
+// The signature check on executables made and signed for the test by scripts/make-signed-fixtures.sh
+// (a throwaway root, an intermediate, leaf certificates), with that root trusted and the
+// certificates' revocation lists served by a loopback server.
+
+#include "Services/Installing/AuthenticodeVerifier.h"
+#include "Services/Installing/ProductInstaller.h"
+
+#include "Support/LoopbackServer.h"
+#include "Support/QtPrinters.h"
+#include "Support/SignedFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Quenmark;
+using namespace Quenmark::Testing;
+using Platform::Authenticode::SignerSubject;
+
+namespace {
+
+const QString NotSigned = QStringLiteral("The download isn't signed.");
+const QString NotOurs = QStringLiteral("The download is signed, but not by Quenmark.");
+const QString Bad = QStringLiteral("The download's signature didn't check out.");
+const QString BadBecause = QStringLiteral("The download's signature didn't check out: ");
+
+std::string FileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+class AuthenticodeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<QString> unavailable = SignedFixtures::Unavailable()) {
+            // A missing tool skips; anything else the script reports is a failure.
+            if (unavailable->startsWith(QStringLiteral("missing: ")))
+                GTEST_SKIP() << "cannot make the signed fixtures: " << unavailable->toStdString();
+            FAIL() << unavailable->toStdString();
+        }
+    }
+
+    static QString Fixture(const QString& name) { return SignedFixtures::Path(name); }
+    static AuthenticodeVerifier Verifier()
+    {
+        return AuthenticodeVerifier(QStringLiteral("Quenmark"), SignedFixtures::TrustingTheTestRoot());
+    }
+};
+
+TEST_F(AuthenticodeTest, EachFixtureGetsItsVerdict)
+{
+    const struct {
+        const char* file;
+        std::optional<QString> message; // nothing: passes
+    } cases[] = {
+        {"signed-cn.exe", std::nullopt},
+        {"signed-o.exe", std::nullopt},
+        {"other-publisher.exe", NotOurs},
+        {"look-alike.exe", NotOurs},
+        {"expired.exe", BadBecause + QStringLiteral("certificate has expired")},
+        {"revoked.exe", BadBecause + QStringLiteral("certificate revoked")},
+        {"unsigned.exe", NotSigned},
+        {"tampered.exe", Bad},
+        {"text.exe", NotSigned},
+        {"does-not-exist.exe", NotSigned},
+    };
+    const AuthenticodeVerifier verifier = Verifier();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const VerificationResult result = verifier.Verify(Fixture(QString::fromUtf8(c.file)));
+        EXPECT_EQ(result.Message, c.message);
+        EXPECT_EQ(result.Success, !c.message);
+    }
+}
+
+TEST_F(AuthenticodeTest, APe32ImageIsReadToo)
+{
+    if (!QFile::exists(Fixture(QStringLiteral("signed-pe32.exe"))))
+        GTEST_SKIP() << "i686-w64-mingw32-g++ is not installed, so there is no PE32 fixture";
+    EXPECT_EQ(Verifier().Verify(Fixture(QStringLiteral("signed-pe32.exe"))), VerificationResult::Passed());
+}
+
+TEST_F(AuthenticodeTest, ASignerOfAnotherPublisherBuildsNoChain)
+{
+    const int before = SignedFixtures::Server().HitCount("/crl/intermediate.crl");
+    EXPECT_EQ(Verifier().Verify(Fixture(QStringLiteral("look-alike.exe"))).Message, NotOurs);
+    EXPECT_EQ(SignedFixtures::Server().HitCount("/crl/intermediate.crl"), before);
+    // A passing file fetched the lists of the leaf and of the intermediate.
+    EXPECT_TRUE(Verifier().Verify(Fixture(QStringLiteral("signed-cn.exe"))).Success);
+    EXPECT_EQ(SignedFixtures::Server().HitCount("/crl/intermediate.crl"), before + 1);
+}
+
+TEST_F(AuthenticodeTest, NoRevocationListMeansTheChainIsRejected)
+{
+    CannedResponse gone;
+    gone.Status = 404;
+    SignedFixtures::Server().Serve("/crl/intermediate.crl", gone);
+    const VerificationResult offline = Verifier().Verify(Fixture(QStringLiteral("signed-cn.exe")));
+    SignedFixtures::ServeCrls();
+    EXPECT_EQ(offline.Message, BadBecause + QStringLiteral("unable to get certificate CRL"));
+}
+
+TEST_F(AuthenticodeTest, ARootTheSystemDoesNotTrustIsRejected)
+{
+    const AuthenticodeVerifier verifier(QStringLiteral("Quenmark"), AuthenticodeVerifier::DefaultPolicy());
+    const VerificationResult result = verifier.Verify(Fixture(QStringLiteral("signed-cn.exe")));
+    ASSERT_TRUE(result.Message);
+    EXPECT_TRUE(result.Message->startsWith(BadBecause + QStringLiteral("unable to get local issuer certificate")))
+        << result.Message->toStdString();
+}
+
+TEST_F(AuthenticodeTest, TheServiceChecksASignedInstallerAsTheLastStep)
+{
+    QTemporaryDir dir;
+    const QString downloads = dir.path() + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    const ProductInstaller installer(QString::fromStdString(SignedFixtures::Server().BaseUrl()), downloads,
+                                     std::chrono::minutes(1), Verifier());
+    for (const auto& [file, error] : {std::pair<QString, std::optional<QString>>{"signed-cn.exe", std::nullopt},
+                                      {"revoked.exe", BadBecause + QStringLiteral("certificate revoked")}}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::string body = FileText(Fixture(file));
+        CannedResponse canned;
+        canned.Body = body;
+        SignedFixtures::Server().Serve("/win/" + file.toStdString(), canned);
+        Artifact artifact;
+        artifact.File = QStringLiteral("win/") + file;
+        artifact.Bytes = qint64(body.size());
+        artifact.Sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex());
+        artifact.Signed = true;
+        const auto outcome = installer.DownloadAndVerify(artifact, downloads + u'/' + file, {}, {});
+        EXPECT_EQ(outcome ? outcome->Error : std::nullopt, error);
+    }
+}
+
+TEST(SignerRule, TheNameMustBeTheWholeCommonNameOrOrganisation)
+{
+    const struct {
+        SignerSubject subject;
+        bool expected;
+    } cases[] = {
+        {{{"Quenmark"}, {}}, true},
+        {{{"Installer Signing"}, {"QUENMARK"}}, true},
+        {{{"quenmark"}, {"Other"}}, true},
+        {{{"Quenmark Evil Ltd"}, {"Quenmark Evil Ltd"}}, false},
+        {{{"Quenmark "}, {}}, false},
+        {{{"Not Quenmark"}, {"Quenmark, Inc."}}, false},
+        {{{"Quenmar\xE2\x84\xAA"}, {}}, false}, // the Kelvin sign is not a "k"
+        {{{}, {}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AuthenticodeVerifier::IsExpectedSigner(c.subject, u"Quenmark"), c.expected);
+    EXPECT_FALSE(AuthenticodeVerifier::IsExpectedSigner({{""}, {""}}, u""));
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Starting installers and uninstallers. On Linux they run through `wine`; here $WINE names a small
+// script that records its arguments and exits with code 3, or holds until a file appears, so the
+// service's own start, wait, cancellation and messages are exercised with real processes.
+
+#include "Services/Installing/ProductInstaller.h"
+
+#include "Services/Common/OperationCanceled.h"
+#include "Support/LoopbackServer.h"
+#include "Support/ProgressRecorder.h"
+#include "Support/QtPrinters.h"
+#include "Support/TestSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <mutex>
+
+using namespace Quenmark;
+using namespace Quenmark::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Records its arguments one per line, waits while the hold file is named and missing (and
+        // its folder is still there), and fails with exit code 3, which the service does not look at.
+        const QString script = m_dir.path() + "/fake-wine";
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "printf '%s\\n' \"$@\" > \"$FAKE_WINE_LOG\"\n"
+                   "if [ -n \"$FAKE_WINE_HOLD\" ]; then\n"
+                   "  while [ ! -e \"$FAKE_WINE_HOLD\" ] && [ -d \"${FAKE_WINE_HOLD%/*}\" ]; do sleep 0.05; done\n"
+                   "fi\n"
+                   "exit 3\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_env.Set("WINE", script.toUtf8());
+        m_env.Set("WINESERVER", QByteArray("/bin/true"));
+        m_env.Set("FAKE_WINE_LOG", Log().toUtf8());
+        m_env.Set("FAKE_WINE_HOLD", std::nullopt);
+        m_env.Set("WINEPREFIX", (m_dir.path() + "/prefix").toUtf8());
+    }
+
+    QString Log() const { return m_dir.path() + "/wine.log"; }
+    QString Hold() const { return m_dir.path() + "/hold"; }
+    QStringList Arguments() const
+    {
+        QFile file(Log());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    ProductInstaller Installer() const
+    {
+        return ProductInstaller(QString::fromStdString(m_server.BaseUrl()), m_dir.path() + "/Downloads");
+    }
+    Artifact ServeInstaller()
+    {
+        const std::string body(50'000, 'i');
+        CannedResponse canned;
+        canned.Body = body;
+        m_server.Serve("/win/Setup.exe", canned);
+        Artifact artifact;
+        artifact.File = QStringLiteral("win\\Setup.exe");
+        artifact.Bytes = qint64(body.size());
+        artifact.Sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex());
+        return artifact;
+    }
+    QString Installed(const QString& relative)
+    {
+        const QString path = m_dir.path() + "/prefix/drive_c/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    ScopedEnv m_env;
+    LoopbackServer m_server;
+};
+
+const QString Running = QStringLiteral("Installer is running \u2014 follow its prompts.");
+
+TEST(SplitCommand, TheTable)
+{
+    const struct {
+        const char* command;
+        const char* program;
+        const char* arguments;
+    } cases[] = {
+        {R"("C:\Program Files\Quenmark\unins000.exe" /SILENT)", R"(C:\Program Files\Quenmark\unins000.exe)", "/SILENT"},
+        {R"("C:\Program Files\Quenmark\unins000.exe")", R"(C:\Program Files\Quenmark\unins000.exe)", ""},
+        {R"("C:\Program Files\Quenmark\unins000.exe"/S)", R"(C:\Program Files\Quenmark\unins000.exe)", "/S"},
+        {R"(C:\Quenmark\unins000.exe /S)", R"(C:\Quenmark\unins000.exe)", "/S"},
+        {R"(C:\Program Files\Quenmark\unins000.exe)", R"(C:\Program)", R"(Files\Quenmark\unins000.exe)"},
+        {R"("C:\Program Files\unins000.exe /S)", R"("C:\Program)", R"(Files\unins000.exe /S)"},
+        {"  \t\"C:\\Q\\u.exe\"   \t /S /LOG=\"x y\"  ", R"(C:\Q\u.exe)", "/S /LOG=\"x y\""},
+        {"  C:\\Q\\u.exe    /S  ", R"(C:\Q\u.exe)", "/S"},
+        {"MsiExec.exe /X{1234}", "MsiExec.exe", "/X{1234}"},
+        {"", "", ""},
+        {"   ", "", ""},
+        {"\"\"", "", ""},
+        {"\"", "\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto [program, arguments] = ProductInstaller::SplitCommand(QString::fromUtf8(c.command));
+        EXPECT_EQ(program, QString::fromUtf8(c.program));
+        EXPECT_EQ(arguments, QString::fromUtf8(c.arguments));
+    }
+}
+
+TEST_F(LaunchTest, InstallRunsTheVerifiedFileAndWaitsThenReusesIt)
+{
+    const Artifact artifact = ServeInstaller();
+    ProgressRecorder fresh;
+    EXPECT_EQ(Installer().RunAsync(artifact, fresh.Sink(), {}).result(), InstallOutcome::Succeeded());
+    EXPECT_EQ(fresh.Milestones(), (std::vector<QString>{"Downloading\u2026", "Verifying\u2026",
+                                                        "Starting the installer\u2026", Running}));
+    const QString target = m_dir.path() + "/Downloads/Setup.exe";
+    EXPECT_EQ(Arguments(), QStringList{target});
+    const std::vector<InstallProgress> all = fresh.All();
+    EXPECT_EQ(all[all.size() - 2], (InstallProgress{InstallStage::Launching, std::nullopt, "Starting the installer\u2026"}));
+    EXPECT_EQ(all.back(), (InstallProgress{InstallStage::WaitingForInstaller, std::nullopt, Running}));
+
+    ProgressRecorder reused;
+    EXPECT_EQ(Installer().Run(artifact, reused.Sink(), {}), InstallOutcome::Succeeded());
+    ASSERT_FALSE(reused.All().empty());
+    EXPECT_EQ(reused.All().front(), (InstallProgress{InstallStage::Verifying, 100.0, "Already downloaded and verified."}));
+    EXPECT_EQ(reused.Milestones(),
+              (std::vector<QString>{"Already downloaded and verified.", "Starting the installer\u2026", Running}));
+    EXPECT_EQ(m_server.HitCount("/win/Setup.exe"), 1);
+}
+
+TEST_F(LaunchTest, TheProgramsOwnInstallerIsStartedAndNotWaitedFor)
+{
+    const Artifact artifact = ServeInstaller();
+    m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8()); // it would run until the file appears
+    ProgressRecorder reports;
+    EXPECT_EQ(Installer().Run(artifact, reports.Sink(), {}, /*isSelf=*/true), InstallOutcome::Succeeded());
+    EXPECT_EQ(reports.Milestones(),
+              (std::vector<QString>{"Downloading\u2026", "Verifying\u2026", "Starting the installer\u2026"}));
+    QFile(Hold()).open(QIODevice::WriteOnly);
+}
+
+TEST_F(LaunchTest, CancellingTheWaitLeavesTheProgramRunning)
+{
+    m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8());
+    const QString program = Installed("Quenmark/unins000.exe");
+    std::stop_source stop;
+    auto future = Installer().UninstallAsync(QStringLiteral("\"%1\" /SILENT").arg(program),
+                                             [&](const InstallProgress& progress) {
+                                                 if (progress.Stage == InstallStage::WaitingForInstaller)
+                                                     stop.request_stop();
+                                             },
+                                             stop.get_token());
+    EXPECT_THROW(future.waitForFinished(), OperationCanceled);
+    // The uninstaller was started and is still there to finish.
+    for (int i = 0; i < 200 && Arguments().isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(Arguments(), (QStringList{program, "/SILENT"}));
+    QFile(Hold()).open(QIODevice::WriteOnly);
+}
+
+TEST_F(LaunchTest, UninstallStartsTheRegisteredProgramInThePrefix)
+{
+    Installed("Program Files/Quenmark Hall/unins000.exe");
+    ProgressRecorder reports;
+    const QString command = QStringLiteral(R"(  "C:\Program Files\Quenmark Hall\unins000.exe" /SILENT /LOG="C:\a b.txt"  )");
+    EXPECT_EQ(Installer().UninstallAsync(command, reports.Sink(), {}).result(), InstallOutcome::Succeeded());
+    EXPECT_EQ(reports.All(),
+              (std::vector<InstallProgress>{
+                  {InstallStage::Launching, std::nullopt, "Starting the uninstaller\u2026"},
+                  {InstallStage::WaitingForInstaller, std::nullopt, "Uninstaller is running \u2014 follow its prompts."}}));
+    EXPECT_EQ(Arguments(),
+              (QStringList{R"(C:\Program Files\Quenmark Hall\unins000.exe)", "/SILENT", R"(/LOG=C:\a b.txt)"}));
+}
+
+TEST_F(LaunchTest, AMissingUninstallerIsNotStarted)
+{
+    Installed("Program Files/Quenmark Hall/unins000.exe");
+    Installed("Program Files/Folder.exe/keep");
+    for (const char* command : {"", "   ", R"("C:\Program Files\Gone\unins000.exe" /S)",
+                                R"(C:\Program Files\Quenmark Hall\unins000.exe)", // unquoted with spaces
+                                "msiexec.exe /X{1234}",                          // no search path
+                                R"("C:\Program Files\Folder.exe")"}) {
+        SCOPED_TRACE(command);
+        ProgressRecorder reports;
+        EXPECT_EQ(Installer().Uninstall(QString::fromUtf8(command), reports.Sink(), {}),
+                  InstallOutcome::Failed("The uninstaller isn't where the registry says it is."));
+        EXPECT_TRUE(reports.All().empty());
+    }
+    EXPECT_FALSE(QFile::exists(Log()));
+}
+
+TEST_F(LaunchTest, NoWineMeansNoProcess)
+{
+    m_env.Set("WINE", QByteArray("/nonexistent/wine"));
+    const Artifact artifact = ServeInstaller();
+    ProgressRecorder reports;
+    EXPECT_EQ(Installer().Run(artifact, reports.Sink(), {}), InstallOutcome::Failed("Could not start the installer."));
+    EXPECT_EQ(reports.Milestones().back(), "Starting the installer\u2026");
+    const QString program = Installed("Quenmark/unins000.exe");
+    EXPECT_EQ(Installer().Uninstall(program, {}, {}), InstallOutcome::Failed("Could not start the uninstaller."));
+    EXPECT_EQ(Installer().LaunchAndWaitAsync(program, {}, "no process", "waiting", {}, {}, true).result(),
+              InstallOutcome::Failed("no process"));
+}
+
+} // namespace

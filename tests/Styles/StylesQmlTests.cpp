@@ -1,0 +1,73 @@
+// Runs the theme's QML tests (tst_*.qml beside this file) with the application set up as the window
+// will be: the bundled Inter faces registered, Fusion with the theme's dark palette. Any QML warning
+// printed during the run fails it, since a binding that silently fails is a look that silently breaks.
+
+#include "Assets/InterFont.h"
+#include "Styles/ToolkitStyle.h"
+
+#include <QMessageLogContext>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quenmark_StylesPlugin)
+
+namespace {
+
+int qmlWarnings = 0;
+bool interRegistered = false;
+QtMessageHandler previousHandler = nullptr;
+
+// QML reports problems with the file and line first ("qrc:/qt/qml/...:12:5: ...") or under the
+// qml/js logging categories; the offscreen platform's own chatter is neither.
+bool IsQmlMessage(const QMessageLogContext& context, const QString& message)
+{
+    const QLatin1StringView category(context.category ? context.category : "");
+    return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
+           category.startsWith(QLatin1StringView("qt.qml")) || message.contains(QLatin1StringView("qrc:/")) ||
+           message.contains(QLatin1StringView(".qml:"));
+}
+
+void CountQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && IsQmlMessage(context, message))
+        ++qmlWarnings;
+    previousHandler(type, context, message);
+}
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        // The machine may have Inter installed as well: only this result says the bundled faces load.
+        interRegistered = Quenmark::RegisterInterFont();
+        Quenmark::UseStandardDarkStyle();
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    previousHandler = qInstallMessageHandler(CountQmlWarnings);
+    Setup setup;
+    const int failed = quick_test_main_with_setup(argc, argv, "Styles", QUICK_TEST_SOURCE_DIR, &setup);
+    int problems = 0;
+    if (!interRegistered) {
+        std::fputs("FAIL: the bundled Inter faces could not be registered\n", stderr);
+        ++problems;
+    }
+    if (qmlWarnings > 0) {
+        std::fprintf(stderr, "FAIL: %d QML warning(s) printed during the run\n", qmlWarnings);
+        ++problems;
+    }
+    return failed + problems;
+}
+
+#include "StylesQmlTests.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+// The signed executables of scripts/make-signed-fixtures.sh, made once per test process into a
+// temporary folder, with their revocation lists served by a loopback server under /crl/.
+
+#include "Platform/Authenticode.h"
+#include "Support/LoopbackServer.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Quenmark::Testing {
+
+class SignedFixtures {
+public:
+    // Made on first use. Why they could not be made ("missing: TOOL" for a tool the machine
+    // lacks), or nothing.
+    static std::optional<QString> Unavailable();
+    static QString Path(const QString& name);
+    static LoopbackServer& Server();
+    // (Re)publishes both revocation lists.
+    static void ServeCrls();
+    // The verifier's default policy with the throwaway root as the only trusted one.
+    static Platform::Authenticode::ChainPolicy TrustingTheTestRoot();
+};
+
+} // namespace Quenmark::Testing
