@@ -110,7 +110,7 @@ private:
 
     QStringList WineLog() const
     {
-        const QByteArray log = ReadBytes(Path(QStringLiteral("wine.log")));
+        const QByteArray log = ReadFile(Path(QStringLiteral("wine.log")));
         return log == "<missing>" ? QStringList() : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -198,7 +198,7 @@ private slots:
         const auto row = Make(Status(RowStatus::NotInstalled));
         QSignalSpy busy(row.get(), &ProductRowViewModel::isBusyChanged);
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
-        QTRY_COMPARE(ReadBytes(Path(QStringLiteral("open.log"))), QByteArray("https://quenmark.example/products/tool\n"));
+        QTRY_COMPARE(ReadFile(Path(QStringLiteral("open.log"))), QByteArray("https://quenmark.example/products/tool\n"));
         QCOMPARE(busy.count(), 0);
         for (const RecordedRequest& request : m_server->Requests()) // the picture only
             QVERIFY2(request.Path.starts_with("/images/"), request.Path.c_str());
@@ -229,8 +229,8 @@ private slots:
         // A web address opened afterwards shows that the first one reached the handler or not.
         status.PageUrl = QStringLiteral("https://quenmark.example/marker");
         Make(status)->OpenPage();
-        QTRY_VERIFY(ReadBytes(Path(QStringLiteral("open.log"))).contains("marker"));
-        QCOMPARE(ReadBytes(Path(QStringLiteral("open.log"))).count('\n'), opened ? 2 : 1);
+        QTRY_VERIFY(ReadFile(Path(QStringLiteral("open.log"))).contains("marker"));
+        QCOMPARE(ReadFile(Path(QStringLiteral("open.log"))).count('\n'), opened ? 2 : 1);
     }
 
     void breakingUpdate_asksFirst_dismissOrConfirm()
