@@ -109,13 +109,13 @@ private slots:
         settings.Filter = filter;
         settings.View = view;
         SaveSettings(settings);
-        const QByteArray before = ReadBytes(SettingsFile());
+        const QByteArray before = ReadFile(SettingsFile());
 
         const auto vm = Make();
         QTEST(vm->Filter(), "expectedFilter");
         QTEST(vm->ViewMode(), "expectedView");
         // Nothing is saved, filtered or fetched while constructing.
-        QCOMPARE(ReadBytes(SettingsFile()), before);
+        QCOMPARE(ReadFile(SettingsFile()), before);
         QCOMPARE(vm->Rows()->Count(), 0);
         QCOMPARE(m_server->HitCount("/catalog.json"), 0);
         QCOMPARE(vm->StatusLine(), QString());
@@ -143,11 +143,11 @@ private slots:
         vm->SetFilterStandaloneCommand()->Execute();
         QCOMPARE(namesWhenAnnounced, QStringList{"Editor"});
         QVERIFY(vm->IsFilterStandalone());
-        QVERIFY(ReadBytes(SettingsFile()).contains(R"("filter":"Standalone")"));
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("filter":"Standalone")"));
 
         vm->SetTableViewCommand()->Execute();
         QVERIFY(vm->IsTableView());
-        QVERIFY(ReadBytes(SettingsFile()).contains(R"("view":"Table")"));
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("view":"Table")"));
 
         vm->SetFilterPluginsCommand()->Execute();
         QCOMPARE(Names(*vm), QStringList{"Comp"});
@@ -159,8 +159,8 @@ private slots:
         vm->SetIncludeAax(false);
         QVERIFY(!QFile::exists(SettingsFile()));
         vm->SetIncludeAax(true);
-        QVERIFY(ReadBytes(SettingsFile()).contains(R"("macIncludeAax":true)"));
-        QVERIFY(ReadBytes(SettingsFile()).contains(R"("filter":"AddOns","view":"Table")"));
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("macIncludeAax":true)"));
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("filter":"AddOns","view":"Table")"));
     }
 
     void firstRun_marksNothingNew_andStoresTheIds()
@@ -311,7 +311,7 @@ private slots:
         Refresh(*vm);
         QCOMPARE(vm->UpdatesAvailable(), 1);
         QFile::remove(m_home->DataFolder() + QStringLiteral("/catalog.json")); // no cached copy
-        const QByteArray settings = ReadBytes(SettingsFile());
+        const QByteArray settings = ReadFile(SettingsFile());
 
         CannedResponse missing;
         missing.Status = 404;
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(vm->IsOffline());
         QVERIFY(!vm->StatusLine().isEmpty());
         QVERIFY(!vm->StatusLine().startsWith(QStringLiteral("Checking")));
-        QCOMPARE(ReadBytes(SettingsFile()), settings);
+        QCOMPARE(ReadFile(SettingsFile()), settings);
         QVERIFY(!vm->IsBusy());
     }
 

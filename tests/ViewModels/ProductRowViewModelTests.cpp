@@ -110,7 +110,7 @@ private:
 
     QStringList WineLog() const
     {
-        const QByteArray log = ReadBytes(Path(QStringLiteral("wine.log")));
+        const QByteArray log = ReadFile(Path(QStringLiteral("wine.log")));
         return log == "<missing>" ? QStringList() : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -198,7 +198,7 @@ private slots:
         const auto row = Make(Status(RowStatus::NotInstalled));
         QSignalSpy busy(row.get(), &ProductRowViewModel::isBusyChanged);
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
-        QTRY_COMPARE(ReadBytes(Path(QStringLiteral("open.log"))), QByteArray("https://quenmark.example/products/tool\n"));
+        QTRY_COMPARE(ReadFile(Path(QStringLiteral("open.log"))), QByteArray("https://quenmark.example/products/tool\n"));
         QCOMPARE(busy.count(), 0);
         for (const RecordedRequest& request : m_server->Requests()) // the picture only
             QVERIFY2(request.Path.starts_with("/images/"), request.Path.c_str());
@@ -229,8 +229,8 @@ private slots:
         // A web address opened afterwards shows that the first one reached the handler or not.
         status.PageUrl = QStringLiteral("https://quenmark.example/marker");
         Make(status)->OpenPage();
-        QTRY_VERIFY(ReadBytes(Path(QStringLiteral("open.log"))).contains("marker"));
-        QCOMPARE(ReadBytes(Path(QStringLiteral("open.log"))).count('\n'), opened ? 2 : 1);
+        QTRY_VERIFY(ReadFile(Path(QStringLiteral("open.log"))).contains("marker"));
+        QCOMPARE(ReadFile(Path(QStringLiteral("open.log"))).count('\n'), opened ? 2 : 1);
     }
 
     void breakingUpdate_asksFirst_dismissOrConfirm()
@@ -389,7 +389,8 @@ private slots:
         QVERIFY(row->IsSelf());
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         QCOMPARE(m_events, (QStringList{"refresh", "quit 0"}));
-        QCOMPARE(WineLog().size(), 1);
+        QTRY_COMPARE(WineLog().size(), 1); // started, not waited for
+
     }
 
     void ownUpdate_failed_doesNotQuit()
@@ -445,6 +446,16 @@ private slots:
         // The next row takes it from the cache.
         QCOMPARE(Make(fresh, packaged)->Screenshot()->width(), 7);
         QCOMPARE(m_server->HitCount("/images/fresh.png"), 1);
+    }
+
+    void picture_fromTheProgramsResources()
+    {
+        ProductStatus status = Status(RowStatus::NotInstalled);
+        status.ProductId = QStringLiteral("the-hall");
+        const auto row = Make(status, ImagePictureLoader::DefaultPackagedFolder());
+        QVERIFY(row->HasScreenshot());
+        QVERIFY(!row->Screenshot()->isNull());
+        QCOMPARE(m_server->HitCount("/images/the-hall.png"), 0);
     }
 };
 

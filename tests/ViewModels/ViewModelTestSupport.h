@@ -4,6 +4,7 @@
 // set up once, the sandboxed environment), waiting for futures while the event loop runs, and
 // small builders for catalogs and the Wine prefix's registry.
 
+#include "Support/TestFiles.h" // ReadFile
 #include "Support/TestSandbox.h"
 
 #include <QByteArray>
@@ -47,12 +48,6 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-inline QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // One release with one "win" artifact of the given component.

@@ -6,41 +6,14 @@
 #include "ViewModels/MainViewModel.h"
 
 #include "Support/LoopbackServer.h"
+#include "Support/ThrowawayWinePrefix.h"
 #include "ViewModelTestSupport.h"
 
 #include <QAbstractItemModelTester>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace Quenmark;
 using namespace Quenmark::Testing;
-
-namespace {
-
-// Runs a program to its end; its output when it failed, nothing when it succeeded.
-std::optional<QString> RunToEnd(const QString& program, const QStringList& arguments, int seconds)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(seconds * 1000)) {
-        process.kill();
-        process.waitForFinished();
-        return program + QStringLiteral(" did not finish");
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString::fromLocal8Bit(process.readAll()).right(600);
-    return std::nullopt;
-}
-
-QString WineServer()
-{
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("wineserver"));
-    return onPath.isEmpty() ? QStringLiteral("/usr/lib/wine/wineserver64") : onPath;
-}
-
-} // namespace
 
 class ViewModelWineTests : public QObject {
     Q_OBJECT
@@ -48,6 +21,7 @@ class ViewModelWineTests : public QObject {
 private:
     QTemporaryDir m_dir;
     ScopedEnv m_env;
+    std::optional<ThrowawayWinePrefix> m_prefix;
     QString m_installer;
 
     ProductRowViewModel* OnlyRow(const MainViewModel& vm) const
@@ -58,44 +32,21 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString compiler = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-g++"));
-        if (compiler.isEmpty())
-            QSKIP("x86_64-w64-mingw32-g++ is not installed; it builds the test installer");
-        if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
-            QSKIP("Wine is not installed");
-
-        m_env.Set("WINEPREFIX", (m_dir.path() + "/prefix").toUtf8());
-        m_env.Set("WINEDEBUG", QByteArray("-all"));
-        m_env.Set("WINEDLLOVERRIDES", QByteArray("mscoree,mshtml="));
-        m_env.Set("DISPLAY", std::nullopt);
-        m_env.Set("WAYLAND_DISPLAY", std::nullopt);
-        m_env.Set("WINE", std::nullopt);
-        m_env.Set("WINESERVER", std::nullopt);
         m_env.Set("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        RunToEnd(QStringLiteral("wine"), {QStringLiteral("wineboot"), QStringLiteral("-i")}, 300);
-        RunToEnd(WineServer(), {QStringLiteral("-w")}, 120);
-        if (!QFile::exists(m_dir.path() + "/prefix/system.reg"))
-            QSKIP("Wine could not set up a prefix here");
-
+        // A fresh prefix of our own, set up once for this test (wineboot takes a while).
+        m_prefix.emplace(m_dir.path());
+        if (m_prefix->SkipReason())
+            QSKIP(qPrintable(*m_prefix->SkipReason()));
         m_installer = m_dir.path() + "/QuenmarkWineTestSetup.exe";
-        const std::optional<QString> failed = RunToEnd(
-            compiler,
-            {QStringLiteral("-O2"), QStringLiteral("-s"), QStringLiteral("-static"), QStringLiteral("-municode"),
-             QStringLiteral("-mwindows"), QStringLiteral(QUENMARK_VIEWMODEL_FIXTURES_DIR "/wine/TinyInstaller.cpp"),
-             QStringLiteral("-o"), m_installer},
-            120);
+        const std::optional<QString> failed = m_prefix->BuildTinyInstaller(m_installer);
         QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
     }
 
-    void cleanupTestCase()
-    {
-        if (!m_installer.isEmpty())
-            RunToEnd(WineServer(), {QStringLiteral("-k")}, 30); // nothing of this prefix keeps running
-    }
+    void cleanupTestCase() { m_prefix.reset(); } // nothing of this prefix keeps running
 
     void getIt_thenUninstall_throughTheViewModels()
     {
-        const QByteArray bytes = ReadBytes(m_installer);
+        const QByteArray bytes = ReadFile(m_installer);
         LoopbackServer server;
         CannedResponse installer;
         installer.ContentType = "application/octet-stream";
