@@ -13,9 +13,24 @@ ListView {
 
     // A card and its right-hand margin of 14.
     readonly property int columns: Math.max(1, Math.floor((width + 14) / 300))
-    readonly property int rowCount: rows ? rows.Count : 0
+    // The rows in the lines as they were last laid out. A refresh empties the list and appends the
+    // rows one by one; the lines are rebuilt once, after the list has settled, not for every row.
+    property int rowCount: 0
 
-    model: Math.ceil(rowCount / columns)
+    function relayout() {
+        rowCount = rows ? rows.Count : 0
+        model = 0 // every line anew: the rows are new objects even when their number is the same
+        model = Math.ceil(rowCount / columns)
+    }
+    Connections {
+        target: view.rows
+        function onCountChanged() { Qt.callLater(view.relayout) }
+        function onModelReset() { Qt.callLater(view.relayout) }
+        function onRowsInserted() { Qt.callLater(view.relayout) }
+    }
+    onColumnsChanged: Qt.callLater(relayout)
+    Component.onCompleted: relayout()
+
     spacing: 14
     clip: true
     boundsBehavior: Flickable.StopAtBounds

@@ -30,6 +30,9 @@ RunResult RunProgram(const QStringList& args, const QString& catalog, const QStr
     env.insert(QStringLiteral("WINEPREFIX"), prefix);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
     env.remove(QStringLiteral("CommonProgramW6432"));
+    // No display at all: the report must never start the GUI toolkit, which would fail to connect.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(QUENMARK_PROGRAM_PATH), args);

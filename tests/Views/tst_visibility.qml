@@ -79,7 +79,7 @@ TestCase {
         tryCompare(cards, "columns", 3)
         w.width = 640 // the smallest window: 596 inside its margins
         tryCompare(cards, "columns", 2)
-        compare(cards.count, 4) // lines of two cards, the last with one
+        tryCompare(cards, "count", 4) // lines of two cards, the last with one
     }
 
     function test_overlay_goes_with_the_close_command() {
