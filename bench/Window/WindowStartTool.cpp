@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -84,6 +85,11 @@ int main(int argc, char** argv)
         });
     };
 
+    // A catalog that yields no rows would otherwise keep the tool waiting for its cards.
+    QTimer::singleShot(120000, application.get(), [&] {
+        std::puts("TIMEOUT no cards after 120 s");
+        finish();
+    });
     AfterNextFrame(window, [&](qint64 at) {
         std::printf("FIRST_FRAME since_main_ms=%lld\n", at - t0);
         // The first refresh was started before the window showed; the cards come with its end.
