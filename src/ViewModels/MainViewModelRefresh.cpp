@@ -5,7 +5,6 @@
 
 #include "ViewModels/MainViewModel.h"
 
-#include "Services/Catalog/CatalogClient.h"
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Status/InstallDetector.h"
 #include "Services/Status/NewProductTracker.h"
@@ -34,7 +33,7 @@ QFuture<void> MainViewModel::RefreshAsync()
 
     QFuture<CatalogResult> fetch;
     try {
-        fetch = m_services.Catalog->GetAsync(m_refreshStop.get_token());
+        fetch = m_services.Catalog.GetAsync(m_refreshStop.get_token());
     } catch (...) {
         fetch = QtFuture::makeExceptionalFuture<CatalogResult>(std::current_exception());
     }

@@ -4,7 +4,6 @@
 #include "Services/Common/Ascii.h"
 #include "Services/Common/Blank.h"
 #include "Services/Description/DescriptionFormatter.h"
-#include "Services/Installing/ProductArtService.h"
 
 #include <QVariantMap>
 
@@ -17,8 +16,7 @@ const QString MissingVersion = QStringLiteral("\u2014");
 } // namespace
 
 ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
-                                         std::shared_ptr<const ProductInstaller> installer,
-                                         std::shared_ptr<const ProductArtService> pictureService, bool isNewProduct,
+                                         ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
                                          RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
                                          QObject* parent)
     : QObject(parent),
@@ -51,10 +49,8 @@ void ProductRowViewModel::ChoosePictureNow()
 
 void ProductRowViewModel::FetchScreenshotAsync(const QString& id)
 {
-    if (!m_pictureService)
-        return;
     // Nobody waits for this; when the row is gone first, the continuation is dropped.
-    m_pictureService->FetchAsync(id).then(this, [this](const std::optional<QString>& path) {
+    m_pictureService.FetchAsync(id).then(this, [this](const std::optional<QString>& path) {
         if (std::optional<QImage> picture = PictureAfterFetch(path, *m_context.Pictures))
             SetScreenshot(std::move(picture));
     });

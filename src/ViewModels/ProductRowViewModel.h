@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/Installing/ProductArtService.h"
+#include "Services/Installing/ProductInstaller.h"
 #include "Services/Status/DetectedInstall.h"
 #include "Services/Status/ProductStatus.h"
 #include "ViewModels/AsyncCommand.h"
@@ -21,11 +23,6 @@
 #include <stop_token>
 
 namespace Quenmark {
-
-class ProductArtService;
-class ProductInstaller;
-struct InstallOutcome;
-struct InstallProgress;
 
 // One line of the product list: a product, an add-on of one, or the program's own pending update.
 // Shows its status (which never changes: a refresh replaces the whole row), runs the row's actions
@@ -88,11 +85,9 @@ public:
     // The main view model's refresh; the future finishes when the refresh has ended.
     using RefreshCallback = std::function<QFuture<void>()>;
     using TargetProvider = std::function<std::optional<MacInstallDestination>()>;
-    using ProgressSink = std::function<void(const InstallProgress&)>;
 
     ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
-                        std::shared_ptr<const ProductInstaller> installer,
-                        std::shared_ptr<const ProductArtService> pictureService, bool isNewProduct,
+                        ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
                         RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
                         QObject* parent = nullptr);
     ~ProductRowViewModel() override;
@@ -201,8 +196,8 @@ private:
 
     ProductStatus m_status;
     ChangelogCallback m_showChangelog;
-    std::shared_ptr<const ProductInstaller> m_installer;
-    std::shared_ptr<const ProductArtService> m_pictureService;
+    ProductInstaller m_installer;
+    ProductArtService m_pictureService;
     bool m_isNewProduct = false;
     RefreshCallback m_refresh;
     TargetProvider m_targetProvider;

@@ -6,7 +6,6 @@
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Installing/InstallOutcome.h"
 #include "Services/Installing/InstallProgress.h"
-#include "Services/Installing/ProductInstaller.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -37,7 +36,7 @@ QFuture<void> ProductRowViewModel::ConfirmBreakingUpdateAsync(std::stop_token st
 
 QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop)
 {
-    if (!m_status.DownloadArtifact || !m_installer)
+    if (!m_status.DownloadArtifact)
         return QtFuture::makeReadyFuture();
     const bool isSelf = IsSelf();
     auto succeeded = std::make_shared<bool>(false);
@@ -45,7 +44,7 @@ QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop)
         std::optional<MacInstallDestination> destination;
         if (!isSelf && m_targetProvider)
             destination = m_targetProvider();
-        return m_installer->RunAsync(*m_status.DownloadArtifact, MakeProgress(), stop, isSelf, destination)
+        return m_installer.RunAsync(*m_status.DownloadArtifact, MakeProgress(), stop, isSelf, destination)
             .then([succeeded](const InstallOutcome& outcome) {
                 *succeeded = outcome.Success;
                 return outcome;
@@ -65,10 +64,10 @@ QFuture<void> ProductRowViewModel::ConfirmUninstallAsync(std::stop_token stop)
 {
     SetIsConfirmingUninstall(false);
     SetOperationError(std::nullopt);
-    if (!m_status.UninstallCommand || !m_installer)
+    if (!m_status.UninstallCommand)
         return QtFuture::makeReadyFuture();
     return RunOperationAsync([this, stop] {
-        return m_installer->UninstallAsync(*m_status.UninstallCommand, MakeProgress(), stop);
+        return m_installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), stop);
     });
 }
 
@@ -111,7 +110,7 @@ QFuture<void> ProductRowViewModel::RunOperationAsync(std::function<QFuture<Insta
         .onCanceled(this, [this] { SetIsBusy(false); });
 }
 
-ProductRowViewModel::ProgressSink ProductRowViewModel::MakeProgress()
+ProgressSink ProductRowViewModel::MakeProgress()
 {
     // Reports come from a worker thread. Each is posted to the application object, which lives on
     // the user-interface thread, and applied there if the row still exists; posted events keep

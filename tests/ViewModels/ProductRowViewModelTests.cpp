@@ -52,8 +52,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScopedEnv> m_env;
     std::unique_ptr<LoopbackServer> m_server;
-    std::shared_ptr<const ProductInstaller> m_installer;
-    std::shared_ptr<const ProductArtService> m_pictures;
+    std::optional<ProductInstaller> m_installer;
+    std::optional<ProductArtService> m_pictures;
     QStringList m_events; // "refresh", "quit 0", "changelog"
     QByteArray m_installerBytes;
 
@@ -99,8 +99,8 @@ private:
                            std::make_shared<const QList<QString>>(),
                            [this](int code) { m_events.append(QStringLiteral("quit %1").arg(code)); }};
         return std::make_unique<ProductRowViewModel>(
-            status, [this](ProductRowViewModel*) { m_events.append(QStringLiteral("changelog")); }, m_installer,
-            m_pictures, false,
+            status, [this](ProductRowViewModel*) { m_events.append(QStringLiteral("changelog")); }, *m_installer,
+            *m_pictures, false,
             [this] {
                 m_events.append(QStringLiteral("refresh"));
                 return QtFuture::makeReadyFuture();
@@ -135,9 +135,8 @@ private slots:
         m_env->Set("FAKE_OPEN_LOG", Path(QStringLiteral("open.log")).toUtf8());
         m_env->Set("PATH", (Path(QStringLiteral("bin")) + QLatin1Char(':') + qEnvironmentVariable("PATH")).toUtf8());
 
-        m_installer = std::make_shared<const ProductInstaller>(BaseUrl(), Path(QStringLiteral("Downloads")));
-        m_pictures = std::make_shared<const ProductArtService>(BaseUrl(), ProductArtService::DefaultTimeout,
-                                                                m_home->DataFolder());
+        m_installer.emplace(BaseUrl(), Path(QStringLiteral("Downloads")));
+        m_pictures.emplace(BaseUrl(), ProductArtService::DefaultTimeout, m_home->DataFolder());
     }
 
     void cleanup()
@@ -365,7 +364,7 @@ private slots:
         QSignalSpy messages(row.get(), &ProductRowViewModel::statusMessageChanged);
         QStringList seen;
         connect(row.get(), &ProductRowViewModel::statusMessageChanged, this, [&] { seen.append(row->StatusMessage()); });
-        const ProductRowViewModel::ProgressSink sink = row->MakeProgress();
+        const ProgressSink sink = row->MakeProgress();
         QFuture<void> worker = QtConcurrent::run([sink] {
             for (int i = 1; i <= 50; ++i)
                 sink({InstallStage::Downloading, double(i * 2), QStringLiteral("step %1").arg(i)});
@@ -409,7 +408,7 @@ private slots:
     {
         // The downloads folder cannot be created: a file stands where its parent should be.
         WriteBytes(Path(QStringLiteral("blocked")), "file");
-        m_installer = std::make_shared<const ProductInstaller>(BaseUrl(), Path(QStringLiteral("blocked/Downloads")));
+        m_installer.emplace(BaseUrl(), Path(QStringLiteral("blocked/Downloads")));
         const auto row = Make(Status(RowStatus::NotInstalled, ServeInstaller()));
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         QVERIFY(!row->IsBusy());
