@@ -175,6 +175,13 @@ void MainViewModel::ReleaseRow(ProductRowViewModel* row)
 {
     if (row == m_changelogProduct || m_allRows.contains(row))
         return;
+    // A dropped row whose action still runs lives on until it has ended, so that a successful
+    // install still refreshes the list (and the program's own update still closes the program).
+    if (row->HasRunningAction()) {
+        connect(row, &ProductRowViewModel::actionsFinished, this, [this, row] { ReleaseRow(row); },
+                Qt::SingleShotConnection);
+        return;
+    }
     // Later, not now: the row may be the one whose action is asking for this refresh.
     row->deleteLater();
 }

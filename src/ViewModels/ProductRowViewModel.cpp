@@ -221,6 +221,26 @@ bool ProductRowViewModel::IsSelf() const
 
 // ---- commands -------------------------------------------------------------------------------
 
+AsyncCommand* ProductRowViewModel::MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute)
+{
+    auto* command = new AsyncCommand(
+        std::move(action), std::move(canExecute), [this](const QString& message) { ShowUnexpectedError(message); },
+        this);
+    connect(command, &AsyncCommand::isRunningChanged, this, [this] {
+        if (!HasRunningAction())
+            emit actionsFinished();
+    });
+    return command;
+}
+
+bool ProductRowViewModel::HasRunningAction() const
+{
+    for (const AsyncCommand* command : {m_getItCommand, m_confirmBreakingUpdateCommand, m_confirmUninstallCommand})
+        if (command && command->IsRunning())
+            return true;
+    return false;
+}
+
 Command* ProductRowViewModel::ShowChangelogCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
@@ -233,10 +253,9 @@ AsyncCommand* ProductRowViewModel::GetItCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
     if (!m_getItCommand) {
-        m_getItCommand = new AsyncCommand(
+        m_getItCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->GetItAsync(stop); },
-            [self] { return !self->m_isBusy && !self->m_isConfirmingBreakingUpdate && self->CanGetIt(); },
-            [self](const QString& message) { self->ShowUnexpectedError(message); }, self);
+            [self] { return !self->m_isBusy && !self->m_isConfirmingBreakingUpdate && self->CanGetIt(); });
         // The cancel command follows the get-it command's running state.
         connect(m_getItCommand, &AsyncCommand::canCancelChanged, self, [self] {
             if (self->m_getItCancelCommand)
@@ -260,10 +279,9 @@ AsyncCommand* ProductRowViewModel::ConfirmBreakingUpdateCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
     if (!m_confirmBreakingUpdateCommand)
-        m_confirmBreakingUpdateCommand = new AsyncCommand(
+        m_confirmBreakingUpdateCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->ConfirmBreakingUpdateAsync(stop); },
-            [self] { return !self->m_isBusy && self->m_isConfirmingBreakingUpdate; },
-            [self](const QString& message) { self->ShowUnexpectedError(message); }, self);
+            [self] { return !self->m_isBusy && self->m_isConfirmingBreakingUpdate; });
     return m_confirmBreakingUpdateCommand;
 }
 
@@ -292,10 +310,9 @@ AsyncCommand* ProductRowViewModel::ConfirmUninstallCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
     if (!m_confirmUninstallCommand)
-        m_confirmUninstallCommand = new AsyncCommand(
+        m_confirmUninstallCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->ConfirmUninstallAsync(stop); },
-            [self] { return !self->m_isBusy && self->m_status.UninstallCommand.has_value(); },
-            [self](const QString& message) { self->ShowUnexpectedError(message); }, self);
+            [self] { return !self->m_isBusy && self->m_status.UninstallCommand.has_value(); });
     return m_confirmUninstallCommand;
 }
 

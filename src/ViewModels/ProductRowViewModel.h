@@ -163,6 +163,10 @@ public:
     // A sink for progress reports from any thread, applied here in the order they were made.
     ProgressSink MakeProgress();
 
+    // Whether one of the row's asynchronous commands is still running (an action, or the refresh
+    // or the program's closing after it).
+    bool HasRunningAction() const;
+
     // True for an address the shell may open: http: or https:, the scheme in any ASCII case.
     static bool IsWebAddress(const QString& address);
 
@@ -178,6 +182,8 @@ signals:
     void isConfirmingBreakingUpdateChanged();
     void showUninstallLinkChanged();
     void showGetItChanged();
+    // The last running asynchronous command has ended.
+    void actionsFinished();
 
 private:
     void ChoosePictureNow();
@@ -191,6 +197,7 @@ private:
     void SetIsConfirmingUninstall(bool confirming);
     void SetIsConfirmingBreakingUpdate(bool confirming);
     void ApplyProgress(const InstallProgress& progress);
+    AsyncCommand* MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute);
     // An unexpected failure of an action: shown where an outcome's failure would be.
     void ShowUnexpectedError(const QString& message);
 
