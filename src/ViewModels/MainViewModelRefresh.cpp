@@ -10,7 +10,10 @@
 #include "Services/Status/NewProductTracker.h"
 #include "Services/Status/StatusCalculator.h"
 #include "Services/Common/Blank.h"
+#include "ViewModels/UiThread.h"
 #include "ViewModels/UnexpectedError.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -37,14 +40,27 @@ QFuture<void> MainViewModel::RefreshAsync()
     } catch (...) {
         fetch = QtFuture::makeExceptionalFuture<CatalogResult>(std::current_exception());
     }
-    return fetch.then(this, [this](const CatalogResult& result) { ApplyCatalog(result); })
+    const QPointer<MainViewModel> self(this);
+    return fetch
+        .then(UiThread(),
+              [self](const CatalogResult& result) {
+                  if (self)
+                      self->ApplyCatalog(result);
+              })
         // A cancellation ends the refresh quietly: rows, counters and status line stay.
-        .onFailed(this, [](const OperationCanceled&) {})
+        .onFailed(UiThread(), [](const OperationCanceled&) {})
         // Anything unexpected (in the fetch, detection or status computation) is shown in the
         // status line; the rows and counters keep what they held, and the program goes on.
-        .onFailed(this, [this] { SetStatusLine(DescribeUnexpected(std::current_exception())); })
-        .onCanceled(this, [] {})
-        .then(this, [this] { EndRefresh(); });
+        .onFailed(UiThread(),
+                  [self] {
+                      if (self)
+                          self->SetStatusLine(DescribeUnexpected(std::current_exception()));
+                  })
+        .onCanceled(UiThread(), [] {})
+        .then(UiThread(), [self] {
+            if (self)
+                self->EndRefresh();
+        });
 }
 
 void MainViewModel::EndRefresh()

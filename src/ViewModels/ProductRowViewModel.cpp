@@ -4,6 +4,9 @@
 #include "Services/Common/Ascii.h"
 #include "Services/Common/Blank.h"
 #include "Services/Description/DescriptionFormatter.h"
+#include "ViewModels/UiThread.h"
+
+#include <QPointer>
 
 #include <QVariantMap>
 
@@ -50,9 +53,12 @@ void ProductRowViewModel::ChoosePictureNow()
 void ProductRowViewModel::FetchScreenshotAsync(const QString& id)
 {
     // Nobody waits for this; when the row is gone first, the continuation is dropped.
-    m_pictureService.FetchAsync(id).then(this, [this](const std::optional<QString>& path) {
-        if (std::optional<QImage> picture = PictureAfterFetch(path, *m_context.Pictures))
-            SetScreenshot(std::move(picture));
+    const QPointer<ProductRowViewModel> self(this);
+    m_pictureService.FetchAsync(id).then(UiThread(), [self](const std::optional<QString>& path) {
+        if (!self)
+            return;
+        if (std::optional<QImage> picture = PictureAfterFetch(path, *self->m_context.Pictures))
+            self->SetScreenshot(std::move(picture));
     });
 }
 
