@@ -225,11 +225,19 @@ private slots:
         ProductStatus status = Status(RowStatus::NotInstalled);
         status.PageUrl = address;
         Make(status)->OpenPage();
-        // A web address opened afterwards shows that the first one reached the handler or not.
+        // A web address opened as well: once the handler has seen it, a refused address would have
+        // had its time to arrive too (the two handlers run side by side, in no fixed order).
         status.PageUrl = QStringLiteral("https://quenmark.example/marker");
         Make(status)->OpenPage();
-        QTRY_VERIFY(ReadFile(Path(QStringLiteral("open.log"))).contains("marker"));
-        QCOMPARE(ReadFile(Path(QStringLiteral("open.log"))).count('\n'), opened ? 2 : 1);
+        const QString log = Path(QStringLiteral("open.log"));
+        QTRY_COMPARE(ReadFile(log).count('\n'), opened ? 2 : 1);
+        QVERIFY(ReadFile(log).contains("marker"));
+        if (opened) {
+            QVERIFY(ReadFile(log).contains(address.toUtf8() + '\n'));
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(ReadFile(log).count('\n'), 1);
+        }
     }
 
     void breakingUpdate_asksFirst_dismissOrConfirm()
