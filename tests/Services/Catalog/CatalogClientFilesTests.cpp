@@ -5,6 +5,8 @@
 #include "Support/LoopbackServer.h"
 #include "Support/TestSandbox.h"
 
+#include "Support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,20 +24,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray GoodCatalog = R"({"products": {"the-ninefold": {"name": "Ninefold"}}})";
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class CatalogClientFiles : public ::testing::Test {
 protected:
