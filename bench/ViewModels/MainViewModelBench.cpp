@@ -8,8 +8,6 @@
 
 #include "ViewModels/MainViewModel.h"
 
-#include "Services/Catalog/CatalogClient.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -107,10 +105,8 @@ void BM_RefreshFromCatalogArrival(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)), true);
     MainServices services = fixture.Services();
-    if (state.range(1) == 0) { // the rows' work without any picture to decode
-        services.Pictures = nullptr;
+    if (state.range(1) == 0) // the rows' work without any picture to decode
         services.PictureDecoder = nullptr;
-    }
     MainViewModel vm(std::move(services));
     if (state.range(1) == 1) // every picture decoded once already, as after the first refresh
         vm.ApplyCatalog(fixture.result);
@@ -147,7 +143,7 @@ void BM_FilterSwitch(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)), false);
     MainServices services = fixture.Services();
-    services.Pictures = nullptr; // no cached pictures here, and nothing to fetch them from
+    services.PictureDecoder = nullptr; // no cached pictures here, and nothing to fetch them from
     MainViewModel vm(std::move(services));
     vm.ApplyCatalog(fixture.result);
     bool plugins = false;

@@ -1,7 +1,10 @@
 #include "ViewModels/AsyncCommand.h"
 
 #include "Services/Common/OperationCanceled.h"
+#include "ViewModels/UiThread.h"
 #include "ViewModels/UnexpectedError.h"
+
+#include <QPointer>
 
 
 namespace Quenmark {
@@ -41,17 +44,20 @@ QFuture<void> AsyncCommand::ExecuteAsync()
         running = QtFuture::makeExceptionalFuture<void>(std::current_exception());
     }
 
-    // The owner may go away while the action runs: the continuations then never run (their
-    // context is this command, a child of the owner).
-    return running
-        .onFailed(this, [](const OperationCanceled&) {})
-        .onFailed(this,
-                  [this] {
-                      if (m_onError)
-                          m_onError(DescribeUnexpected(std::current_exception()));
+    // The owner may go away while the action runs (this command is its child): the
+    // continuations then do nothing.
+    const QPointer<AsyncCommand> self(this);
+    return running.onFailed(UiThread(), [](const OperationCanceled&) {})
+        .onFailed(UiThread(),
+                  [self] {
+                      if (self && self->m_onError)
+                          self->m_onError(DescribeUnexpected(std::current_exception()));
                   })
-        .onCanceled(this, [] {})
-        .then(this, [this] { SetRunning(false); });
+        .onCanceled(UiThread(), [] {})
+        .then(UiThread(), [self] {
+            if (self)
+                self->SetRunning(false);
+        });
 }
 
 void AsyncCommand::Cancel()

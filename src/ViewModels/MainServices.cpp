@@ -1,9 +1,5 @@
 #include "ViewModels/MainServices.h"
 
-#include "Services/Catalog/CatalogClient.h"
-#include "Services/Catalog/SettingsStore.h"
-#include "Services/Installing/ProductArtService.h"
-#include "Services/Installing/ProductInstaller.h"
 
 #include <QCoreApplication>
 
@@ -13,16 +9,14 @@ namespace Quenmark {
 
 MainServices MainServices::ForSite(QString siteBase, QString dataFolder, QString packagedPictures)
 {
-    MainServices services;
-    services.SiteBase = siteBase;
-    services.DataFolder = dataFolder;
-    services.Catalog = std::make_shared<const CatalogClient>(siteBase, std::chrono::seconds(15), dataFolder);
-    services.Installer = std::make_shared<const ProductInstaller>(siteBase, dataFolder + QStringLiteral("/Downloads"));
-    services.Pictures = std::make_shared<const ProductArtService>(siteBase, ProductArtService::DefaultTimeout, dataFolder);
-    services.Settings = std::make_shared<const SettingsStore>(dataFolder);
-    services.PictureDecoder = std::make_shared<const ImagePictureLoader>(std::move(packagedPictures));
-    services.Quit = &MainServices::QuitApplication;
-    return services;
+    return MainServices{siteBase,
+                        dataFolder,
+                        CatalogClient(siteBase, std::chrono::seconds(15), dataFolder),
+                        ProductInstaller(siteBase, dataFolder + QStringLiteral("/Downloads")),
+                        ProductArtService(siteBase, ProductArtService::DefaultTimeout, dataFolder),
+                        SettingsStore(dataFolder),
+                        std::make_shared<const ImagePictureLoader>(std::move(packagedPictures)),
+                        &MainServices::QuitApplication};
 }
 
 void MainServices::QuitApplication(int exitCode)

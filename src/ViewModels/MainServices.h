@@ -1,7 +1,11 @@
 #pragma once
 
 #include "BuildConfig.h"
+#include "Services/Catalog/CatalogClient.h"
+#include "Services/Catalog/SettingsStore.h"
 #include "Services/Common/DataFolders.h"
+#include "Services/Installing/ProductArtService.h"
+#include "Services/Installing/ProductInstaller.h"
 #include "ViewModels/ImagePictureLoader.h"
 
 #include <QString>
@@ -11,20 +15,17 @@
 
 namespace Quenmark {
 
-class CatalogClient;
-class ProductArtService;
-class ProductInstaller;
-class SettingsStore;
-
 // The services a main view model owns, with the site and data folder they use. ForSite creates
-// them as the program runs them; tests point them at a loopback site and a temporary folder.
+// them as the program runs them; tests point them at a loopback site and a temporary folder. The
+// services are handles: the rows get copies, which share the one HTTP client of each.
 struct MainServices {
     QString SiteBase;
     QString DataFolder;
-    std::shared_ptr<const CatalogClient> Catalog;
-    std::shared_ptr<const ProductInstaller> Installer;
-    std::shared_ptr<const ProductArtService> Pictures;
-    std::shared_ptr<const SettingsStore> Settings;
+    CatalogClient Catalog;
+    ProductInstaller Installer;
+    ProductArtService Pictures;
+    SettingsStore Settings;
+    // Decodes the rows' pictures; none: rows show no picture and fetch none (benchmarks).
     std::shared_ptr<const PictureLoader<QImage>> PictureDecoder;
     // Ends the program after its own update has started (see RowContext::Quit).
     std::function<void(int exitCode)> Quit;

@@ -1,7 +1,6 @@
 #include "ViewModels/MainViewModel.h"
 
 #include "BuildConfig.h"
-#include "Services/Catalog/SettingsStore.h"
 
 #include <QStringList>
 
@@ -17,7 +16,7 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
 {
     // Read once; nothing is filtered, saved or fetched here. The stored choices are taken as they
     // are, without notifications.
-    const AppSettings settings = m_services.Settings ? m_services.Settings->Load() : AppSettings();
+    const AppSettings settings = m_services.Settings.Load();
     m_filter = ParseProductFilter(settings.Filter).value_or(ProductFilter::All);
     m_viewMode = ParseViewMode(settings.View).value_or(ViewMode::Cards);
     m_knownProducts = settings.KnownProducts;
@@ -253,15 +252,13 @@ std::optional<MacInstallDestination> MainViewModel::AddOnTarget() const
 
 void MainViewModel::SaveSettings() const
 {
-    if (!m_services.Settings)
-        return;
     AppSettings settings;
     settings.Filter = MemberName(m_filter);
     settings.View = MemberName(m_viewMode);
     settings.KnownProducts = m_knownProducts;
     settings.MacTargetRoot = m_macTargetRoot;
     settings.MacIncludeAax = m_macIncludeAax;
-    m_services.Settings->Save(settings);
+    m_services.Settings.Save(settings);
 }
 
 void MainViewModel::ApplyFilter()

@@ -5,13 +5,15 @@
 
 #include "ViewModels/MainViewModel.h"
 
-#include "Services/Catalog/CatalogClient.h"
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Status/InstallDetector.h"
 #include "Services/Status/NewProductTracker.h"
 #include "Services/Status/StatusCalculator.h"
 #include "Services/Common/Blank.h"
+#include "ViewModels/UiThread.h"
 #include "ViewModels/UnexpectedError.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -34,18 +36,31 @@ QFuture<void> MainViewModel::RefreshAsync()
 
     QFuture<CatalogResult> fetch;
     try {
-        fetch = m_services.Catalog->GetAsync(m_refreshStop.get_token());
+        fetch = m_services.Catalog.GetAsync(m_refreshStop.get_token());
     } catch (...) {
         fetch = QtFuture::makeExceptionalFuture<CatalogResult>(std::current_exception());
     }
-    return fetch.then(this, [this](const CatalogResult& result) { ApplyCatalog(result); })
+    const QPointer<MainViewModel> self(this);
+    return fetch
+        .then(UiThread(),
+              [self](const CatalogResult& result) {
+                  if (self)
+                      self->ApplyCatalog(result);
+              })
         // A cancellation ends the refresh quietly: rows, counters and status line stay.
-        .onFailed(this, [](const OperationCanceled&) {})
+        .onFailed(UiThread(), [](const OperationCanceled&) {})
         // Anything unexpected (in the fetch, detection or status computation) is shown in the
         // status line; the rows and counters keep what they held, and the program goes on.
-        .onFailed(this, [this] { SetStatusLine(DescribeUnexpected(std::current_exception())); })
-        .onCanceled(this, [] {})
-        .then(this, [this] { EndRefresh(); });
+        .onFailed(UiThread(),
+                  [self] {
+                      if (self)
+                          self->SetStatusLine(DescribeUnexpected(std::current_exception()));
+                  })
+        .onCanceled(UiThread(), [] {})
+        .then(UiThread(), [self] {
+            if (self)
+                self->EndRefresh();
+        });
 }
 
 void MainViewModel::EndRefresh()
@@ -176,6 +191,13 @@ void MainViewModel::ReleaseRow(ProductRowViewModel* row)
 {
     if (row == m_changelogProduct || m_allRows.contains(row))
         return;
+    // A dropped row whose action still runs lives on until it has ended, so that a successful
+    // install still refreshes the list (and the program's own update still closes the program).
+    if (row->HasRunningAction()) {
+        connect(row, &ProductRowViewModel::actionsFinished, this, [this, row] { ReleaseRow(row); },
+                Qt::SingleShotConnection);
+        return;
+    }
     // Later, not now: the row may be the one whose action is asking for this refresh.
     row->deleteLater();
 }

@@ -4,7 +4,9 @@
 #include "Services/Common/Ascii.h"
 #include "Services/Common/Blank.h"
 #include "Services/Description/DescriptionFormatter.h"
-#include "Services/Installing/ProductArtService.h"
+#include "ViewModels/UiThread.h"
+
+#include <QPointer>
 
 #include <QVariantMap>
 
@@ -17,8 +19,7 @@ const QString MissingVersion = QStringLiteral("\u2014");
 } // namespace
 
 ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
-                                         std::shared_ptr<const ProductInstaller> installer,
-                                         std::shared_ptr<const ProductArtService> pictureService, bool isNewProduct,
+                                         ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
                                          RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
                                          QObject* parent)
     : QObject(parent),
@@ -51,12 +52,13 @@ void ProductRowViewModel::ChoosePictureNow()
 
 void ProductRowViewModel::FetchScreenshotAsync(const QString& id)
 {
-    if (!m_pictureService)
-        return;
     // Nobody waits for this; when the row is gone first, the continuation is dropped.
-    m_pictureService->FetchAsync(id).then(this, [this](const std::optional<QString>& path) {
-        if (std::optional<QImage> picture = PictureAfterFetch(path, *m_context.Pictures))
-            SetScreenshot(std::move(picture));
+    const QPointer<ProductRowViewModel> self(this);
+    m_pictureService.FetchAsync(id).then(UiThread(), [self](const std::optional<QString>& path) {
+        if (!self)
+            return;
+        if (std::optional<QImage> picture = PictureAfterFetch(path, *self->m_context.Pictures))
+            self->SetScreenshot(std::move(picture));
     });
 }
 
@@ -225,6 +227,26 @@ bool ProductRowViewModel::IsSelf() const
 
 // ---- commands -------------------------------------------------------------------------------
 
+AsyncCommand* ProductRowViewModel::MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute)
+{
+    auto* command = new AsyncCommand(
+        std::move(action), std::move(canExecute), [this](const QString& message) { ShowUnexpectedError(message); },
+        this);
+    connect(command, &AsyncCommand::isRunningChanged, this, [this] {
+        if (!HasRunningAction())
+            emit actionsFinished();
+    });
+    return command;
+}
+
+bool ProductRowViewModel::HasRunningAction() const
+{
+    for (const AsyncCommand* command : {m_getItCommand, m_confirmBreakingUpdateCommand, m_confirmUninstallCommand})
+        if (command && command->IsRunning())
+            return true;
+    return false;
+}
+
 Command* ProductRowViewModel::ShowChangelogCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
@@ -237,10 +259,9 @@ AsyncCommand* ProductRowViewModel::GetItCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
     if (!m_getItCommand) {
-        m_getItCommand = new AsyncCommand(
+        m_getItCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->GetItAsync(stop); },
-            [self] { return !self->m_isBusy && !self->m_isConfirmingBreakingUpdate && self->CanGetIt(); },
-            [self](const QString& message) { self->ShowUnexpectedError(message); }, self);
+            [self] { return !self->m_isBusy && !self->m_isConfirmingBreakingUpdate && self->CanGetIt(); });
         // The cancel command follows the get-it command's running state.
         connect(m_getItCommand, &AsyncCommand::canCancelChanged, self, [self] {
             if (self->m_getItCancelCommand)
@@ -264,10 +285,9 @@ AsyncCommand* ProductRowViewModel::ConfirmBreakingUpdateCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
     if (!m_confirmBreakingUpdateCommand)
-        m_confirmBreakingUpdateCommand = new AsyncCommand(
+        m_confirmBreakingUpdateCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->ConfirmBreakingUpdateAsync(stop); },
-            [self] { return !self->m_isBusy && self->m_isConfirmingBreakingUpdate; },
-            [self](const QString& message) { self->ShowUnexpectedError(message); }, self);
+            [self] { return !self->m_isBusy && self->m_isConfirmingBreakingUpdate; });
     return m_confirmBreakingUpdateCommand;
 }
 
@@ -296,10 +316,9 @@ AsyncCommand* ProductRowViewModel::ConfirmUninstallCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
     if (!m_confirmUninstallCommand)
-        m_confirmUninstallCommand = new AsyncCommand(
+        m_confirmUninstallCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->ConfirmUninstallAsync(stop); },
-            [self] { return !self->m_isBusy && self->m_status.UninstallCommand.has_value(); },
-            [self](const QString& message) { self->ShowUnexpectedError(message); }, self);
+            [self] { return !self->m_isBusy && self->m_status.UninstallCommand.has_value(); });
     return m_confirmUninstallCommand;
 }
 

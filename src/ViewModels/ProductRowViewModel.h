@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/Installing/ProductArtService.h"
+#include "Services/Installing/ProductInstaller.h"
 #include "Services/Status/DetectedInstall.h"
 #include "Services/Status/ProductStatus.h"
 #include "ViewModels/AsyncCommand.h"
@@ -21,11 +23,6 @@
 #include <stop_token>
 
 namespace Quenmark {
-
-class ProductArtService;
-class ProductInstaller;
-struct InstallOutcome;
-struct InstallProgress;
 
 // One line of the product list: a product, an add-on of one, or the program's own pending update.
 // Shows its status (which never changes: a refresh replaces the whole row), runs the row's actions
@@ -88,11 +85,9 @@ public:
     // The main view model's refresh; the future finishes when the refresh has ended.
     using RefreshCallback = std::function<QFuture<void>()>;
     using TargetProvider = std::function<std::optional<MacInstallDestination>()>;
-    using ProgressSink = std::function<void(const InstallProgress&)>;
 
     ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
-                        std::shared_ptr<const ProductInstaller> installer,
-                        std::shared_ptr<const ProductArtService> pictureService, bool isNewProduct,
+                        ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
                         RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
                         QObject* parent = nullptr);
     ~ProductRowViewModel() override;
@@ -168,6 +163,10 @@ public:
     // A sink for progress reports from any thread, applied here in the order they were made.
     ProgressSink MakeProgress();
 
+    // Whether one of the row's asynchronous commands is still running (an action, or the refresh
+    // or the program's closing after it).
+    bool HasRunningAction() const;
+
     // True for an address the shell may open: http: or https:, the scheme in any ASCII case.
     static bool IsWebAddress(const QString& address);
 
@@ -183,6 +182,8 @@ signals:
     void isConfirmingBreakingUpdateChanged();
     void showUninstallLinkChanged();
     void showGetItChanged();
+    // The last running asynchronous command has ended.
+    void actionsFinished();
 
 private:
     void ChoosePictureNow();
@@ -196,13 +197,14 @@ private:
     void SetIsConfirmingUninstall(bool confirming);
     void SetIsConfirmingBreakingUpdate(bool confirming);
     void ApplyProgress(const InstallProgress& progress);
+    AsyncCommand* MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute);
     // An unexpected failure of an action: shown where an outcome's failure would be.
     void ShowUnexpectedError(const QString& message);
 
     ProductStatus m_status;
     ChangelogCallback m_showChangelog;
-    std::shared_ptr<const ProductInstaller> m_installer;
-    std::shared_ptr<const ProductArtService> m_pictureService;
+    ProductInstaller m_installer;
+    ProductArtService m_pictureService;
     bool m_isNewProduct = false;
     RefreshCallback m_refresh;
     TargetProvider m_targetProvider;

@@ -6,9 +6,8 @@
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Installing/InstallOutcome.h"
 #include "Services/Installing/InstallProgress.h"
-#include "Services/Installing/ProductInstaller.h"
+#include "ViewModels/UiThread.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace Quenmark {
@@ -37,7 +36,7 @@ QFuture<void> ProductRowViewModel::ConfirmBreakingUpdateAsync(std::stop_token st
 
 QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop)
 {
-    if (!m_status.DownloadArtifact || !m_installer)
+    if (!m_status.DownloadArtifact)
         return QtFuture::makeReadyFuture();
     const bool isSelf = IsSelf();
     auto succeeded = std::make_shared<bool>(false);
@@ -45,7 +44,7 @@ QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop)
         std::optional<MacInstallDestination> destination;
         if (!isSelf && m_targetProvider)
             destination = m_targetProvider();
-        return m_installer->RunAsync(*m_status.DownloadArtifact, MakeProgress(), stop, isSelf, destination)
+        return m_installer.RunAsync(*m_status.DownloadArtifact, MakeProgress(), stop, isSelf, destination)
             .then([succeeded](const InstallOutcome& outcome) {
                 *succeeded = outcome.Success;
                 return outcome;
@@ -65,10 +64,10 @@ QFuture<void> ProductRowViewModel::ConfirmUninstallAsync(std::stop_token stop)
 {
     SetIsConfirmingUninstall(false);
     SetOperationError(std::nullopt);
-    if (!m_status.UninstallCommand || !m_installer)
+    if (!m_status.UninstallCommand)
         return QtFuture::makeReadyFuture();
     return RunOperationAsync([this, stop] {
-        return m_installer->UninstallAsync(*m_status.UninstallCommand, MakeProgress(), stop);
+        return m_installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), stop);
     });
 }
 
@@ -85,41 +84,50 @@ QFuture<void> ProductRowViewModel::RunOperationAsync(std::function<QFuture<Insta
         running = QtFuture::makeExceptionalFuture<InstallOutcome>(std::current_exception());
     }
 
-    RefreshCallback refresh = m_refresh;
+    const QPointer<ProductRowViewModel> self(this);
     return running
-        .then(this,
-              [this, refresh](const InstallOutcome& outcome) {
+        .then(UiThread(),
+              [self](const InstallOutcome& outcome) {
+                  if (!self)
+                      return QtFuture::makeReadyFuture();
                   if (!outcome.Success) {
-                      SetOperationError(outcome.Error.value_or(QStringLiteral("Something went wrong.")));
-                      SetIsBusy(false);
+                      self->SetOperationError(outcome.Error.value_or(QStringLiteral("Something went wrong.")));
+                      self->SetIsBusy(false);
                       return QtFuture::makeReadyFuture();
                   }
-                  SetIsBusy(false);
-                  return refresh ? refresh() : QtFuture::makeReadyFuture();
+                  self->SetIsBusy(false);
+                  return self->m_refresh ? self->m_refresh() : QtFuture::makeReadyFuture();
               })
         .unwrap()
         // A cancellation is quiet: idle again, no message, no refresh; the progress display keeps
         // its last values.
-        .onFailed(this, [this](const OperationCanceled&) { SetIsBusy(false); })
+        .onFailed(UiThread(),
+                  [self](const OperationCanceled&) {
+                      if (self)
+                          self->SetIsBusy(false);
+                  })
         // Anything else the service did not expect leaves this operation as it came, with the row
         // idle again; the command that ran the action shows it.
-        .onFailed(this,
-                  [this] {
-                      SetIsBusy(false);
+        .onFailed(UiThread(),
+                  [self] {
+                      if (self)
+                          self->SetIsBusy(false);
                       throw;
                   })
-        .onCanceled(this, [this] { SetIsBusy(false); });
+        .onCanceled(UiThread(), [self] {
+            if (self)
+                self->SetIsBusy(false);
+        });
 }
 
-ProductRowViewModel::ProgressSink ProductRowViewModel::MakeProgress()
+ProgressSink ProductRowViewModel::MakeProgress()
 {
-    // Reports come from a worker thread. Each is posted to the application object, which lives on
-    // the user-interface thread, and applied there if the row still exists; posted events keep
-    // the order in which the reports were made.
+    // Reports come from a worker thread. Each is posted to the user-interface thread and applied
+    // there if the row still exists; posted events keep the order in which the reports were made.
     QPointer<ProductRowViewModel> row(this);
     return [row](const InstallProgress& progress) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            UiThread(),
             [row, progress] {
                 if (row)
                     row->ApplyProgress(progress);

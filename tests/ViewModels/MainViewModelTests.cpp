@@ -10,6 +10,7 @@
 #include "ViewModelTestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -392,6 +393,31 @@ private slots:
         QCOMPARE(parts[1].toMap()[QStringLiteral("Text")].toString(), QStringLiteral("EQ"));
         QVERIFY(parts[3].toMap()[QStringLiteral("IsProductName")].toBool());
         QCOMPARE(parts[3].toMap()[QStringLiteral("Text")].toString(), QStringLiteral("The\u00A0Comp"));
+    }
+
+    void droppedRow_livesUntilItsActionHasEnded()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp")});
+        CannedResponse slow; // longer than the catalog says: the download fails its check
+        slow.ContentType = "application/octet-stream";
+        slow.Body = std::string(40, 'x');
+        slow.PieceSize = 4;
+        slow.PieceDelay = std::chrono::milliseconds(40);
+        m_server->Serve("/dl/plugin-1.0.0.exe", slow);
+        const auto vm = Make();
+        Refresh(*vm);
+        QPointer<ProductRowViewModel> row = vm->AllRows().constFirst();
+        bool failed = false;
+        connect(row, &ProductRowViewModel::hasOperationErrorChanged, this, [&] { failed = true; });
+        row->GetItCommand()->Execute();
+        QVERIFY(row->IsBusy());
+
+        Refresh(*vm); // replaces every row while the action runs
+        QVERIFY(vm->AllRows().constFirst() != row);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(row);
+        QTRY_VERIFY(failed);
+        QTRY_VERIFY(row.isNull()); // released once its action has ended
     }
 
     void appVersion_threeComponents()

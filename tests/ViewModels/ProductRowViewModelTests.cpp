@@ -52,8 +52,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScopedEnv> m_env;
     std::unique_ptr<LoopbackServer> m_server;
-    std::shared_ptr<const ProductInstaller> m_installer;
-    std::shared_ptr<const ProductArtService> m_pictures;
+    std::optional<ProductInstaller> m_installer;
+    std::optional<ProductArtService> m_pictures;
     QStringList m_events; // "refresh", "quit 0", "changelog"
     QByteArray m_installerBytes;
 
@@ -99,8 +99,8 @@ private:
                            std::make_shared<const QList<QString>>(),
                            [this](int code) { m_events.append(QStringLiteral("quit %1").arg(code)); }};
         return std::make_unique<ProductRowViewModel>(
-            status, [this](ProductRowViewModel*) { m_events.append(QStringLiteral("changelog")); }, m_installer,
-            m_pictures, false,
+            status, [this](ProductRowViewModel*) { m_events.append(QStringLiteral("changelog")); }, *m_installer,
+            *m_pictures, false,
             [this] {
                 m_events.append(QStringLiteral("refresh"));
                 return QtFuture::makeReadyFuture();
@@ -135,9 +135,8 @@ private slots:
         m_env->Set("FAKE_OPEN_LOG", Path(QStringLiteral("open.log")).toUtf8());
         m_env->Set("PATH", (Path(QStringLiteral("bin")) + QLatin1Char(':') + qEnvironmentVariable("PATH")).toUtf8());
 
-        m_installer = std::make_shared<const ProductInstaller>(BaseUrl(), Path(QStringLiteral("Downloads")));
-        m_pictures = std::make_shared<const ProductArtService>(BaseUrl(), ProductArtService::DefaultTimeout,
-                                                                m_home->DataFolder());
+        m_installer.emplace(BaseUrl(), Path(QStringLiteral("Downloads")));
+        m_pictures.emplace(BaseUrl(), ProductArtService::DefaultTimeout, m_home->DataFolder());
     }
 
     void cleanup()
@@ -226,11 +225,19 @@ private slots:
         ProductStatus status = Status(RowStatus::NotInstalled);
         status.PageUrl = address;
         Make(status)->OpenPage();
-        // A web address opened afterwards shows that the first one reached the handler or not.
+        // A web address opened as well: once the handler has seen it, a refused address would have
+        // had its time to arrive too (the two handlers run side by side, in no fixed order).
         status.PageUrl = QStringLiteral("https://quenmark.example/marker");
         Make(status)->OpenPage();
-        QTRY_VERIFY(ReadFile(Path(QStringLiteral("open.log"))).contains("marker"));
-        QCOMPARE(ReadFile(Path(QStringLiteral("open.log"))).count('\n'), opened ? 2 : 1);
+        const QString log = Path(QStringLiteral("open.log"));
+        QTRY_COMPARE(ReadFile(log).count('\n'), opened ? 2 : 1);
+        QVERIFY(ReadFile(log).contains("marker"));
+        if (opened) {
+            QVERIFY(ReadFile(log).contains(address.toUtf8() + '\n'));
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(ReadFile(log).count('\n'), 1);
+        }
     }
 
     void breakingUpdate_asksFirst_dismissOrConfirm()
@@ -365,7 +372,7 @@ private slots:
         QSignalSpy messages(row.get(), &ProductRowViewModel::statusMessageChanged);
         QStringList seen;
         connect(row.get(), &ProductRowViewModel::statusMessageChanged, this, [&] { seen.append(row->StatusMessage()); });
-        const ProductRowViewModel::ProgressSink sink = row->MakeProgress();
+        const ProgressSink sink = row->MakeProgress();
         QFuture<void> worker = QtConcurrent::run([sink] {
             for (int i = 1; i <= 50; ++i)
                 sink({InstallStage::Downloading, double(i * 2), QStringLiteral("step %1").arg(i)});
@@ -409,7 +416,7 @@ private slots:
     {
         // The downloads folder cannot be created: a file stands where its parent should be.
         WriteBytes(Path(QStringLiteral("blocked")), "file");
-        m_installer = std::make_shared<const ProductInstaller>(BaseUrl(), Path(QStringLiteral("blocked/Downloads")));
+        m_installer.emplace(BaseUrl(), Path(QStringLiteral("blocked/Downloads")));
         const auto row = Make(Status(RowStatus::NotInstalled, ServeInstaller()));
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         QVERIFY(!row->IsBusy());
