@@ -17,6 +17,7 @@
 # The program's own data (catalog cache, settings, downloads) go to build/demo-site/data, never the
 # user's. QUENMARK_DEMO_DIR moves everything of the demo (not the program build) elsewhere; the tests
 # use a temporary folder. Progress goes to stderr, so `report` prints nothing but the report on stdout.
+# Exit status 3: the demo's port is taken by another program.
 #
 # "New on the second start": the site publishes the template's laterProducts (The Spire) only once
 # the program has shown the demo site in its window, which is when its settings file appears. The
@@ -166,8 +167,10 @@ start_server() {
   if server_pid >/dev/null; then
     return 0
   fi
-  port_taken "$port" &&
-    fail "port $port is in use by another program; the demo build's site base is fixed to it (preset demo, QUENMARK_SITE_BASE)"
+  if port_taken "$port"; then
+    say "port $port is in use by another program (another demo site?); the demo build's site base is fixed to it (preset demo, QUENMARK_SITE_BASE)"
+    exit 3
+  fi
   nginx=$(command -v nginx || echo /usr/sbin/nginx)
   [ -x "$nginx" ] || fail "nginx is missing: it serves the demo site (scripts/install-deps.sh installs nginx-light)"
   mkdir -p "$run/tmp"
