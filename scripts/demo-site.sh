@@ -11,6 +11,9 @@
 #   scripts/demo-site.sh stop     stop the server, by the pid it wrote
 #   scripts/demo-site.sh report   start, print the program's --report on the demo site (extra
 #                                 arguments go to the program), and stop again if this started it
+#   scripts/demo-site.sh site     only the demo installers and the site, with $QUENMARK_ARTIFACT_TOOL
+#                                 when set instead of the demo build's (the tests use their own build's)
+#   scripts/demo-site.sh prefix   only the demo's Wine prefix (after `site`), when Wine is present
 #   scripts/demo-site.sh env      print the export lines that point the program at the demo
 #                                 (its prefix, its own data folder) and QUENMARK_DEMO_PROGRAM
 #
@@ -28,7 +31,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 demo=${QUENMARK_DEMO_DIR:-$root/build/demo-site}
 build=$root/build/demo
 program=$build/src/App/QuenmarkInstaller
-tool=$build/src/Tools/QuenmarkArtifact
+tool=${QUENMARK_ARTIFACT_TOOL:-$build/src/Tools/QuenmarkArtifact}
 source_dir=$root/examples/demo-site
 site=$demo/site
 run=$demo/run
@@ -69,7 +72,7 @@ build_site() {
     return 0
   fi
   local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+  version=$(sed -n 's/^project(QuenmarkInstaller VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
   say "making the demo site"
   python3 "$source_dir/make-site.py" --stub "$demo/stub/DemoInstaller.exe" --artifact-tool "$tool" \
     --version "$version" --out "$demo" >&2 || fail "making the demo site failed"
@@ -242,6 +245,8 @@ command=${1:-}
 [ $# -gt 0 ] && shift
 case "$command" in
   build) build_all ;;
+  site) build_stub && build_site ;;
+  prefix) if find_wine; then make_prefix; else no_wine_note; exit 1; fi ;;
   start) start ;;
   stop) stop_server ;;
   env) print_env ;;
