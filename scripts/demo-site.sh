@@ -20,7 +20,7 @@
 # The program's own data (catalog cache, settings, downloads) go to build/demo-site/data, never the
 # user's. QUENMARK_DEMO_DIR moves everything of the demo (not the program build) elsewhere; the tests
 # use a temporary folder. Progress goes to stderr, so `report` prints nothing but the report on stdout.
-# Exit status 3: the demo's port is taken by another program.
+# Exit status 3: the demo's port is taken by another program; 4 (prefix): Wine cannot run here.
 #
 # "New on the second start": the site publishes the template's laterProducts (The Spire) only once
 # the program has shown the demo site in its window, which is when its settings file appears. The
@@ -125,7 +125,7 @@ make_prefix() {
     # wineboot reports failure without the 32-bit half; the registry files tell whether it worked.
     timeout 300 "$wine" wineboot -i >"$demo/wineboot.log" 2>&1 || true
     timeout 120 "$wineserver" -w || true
-    [ -s "$prefix/system.reg" ] || { say "Wine could not make a prefix: $(tail -n 3 "$demo/wineboot.log" | tr '\n' ' ')"; exit 1; }
+    [ -s "$prefix/system.reg" ] || { say "Wine could not make a prefix: $(tail -n 3 "$demo/wineboot.log" | tr '\n' ' ')"; exit 4; }
     pids=()
     while IFS= read -r file; do
       [ -n "$file" ] || continue
@@ -141,7 +141,20 @@ make_prefix() {
       printf '{\n  "Name": "%s",\n  "Version": "%s",\n  "Vendor": "Quenmark"\n}\n' "$name" "$version" >"$local_dir/moduleinfo.json"
     done <"$demo/portable.txt"
     touch "$prefix/.quenmark-demo"
-  ) || { rm -rf "$prefix"; fail "the demo's Wine prefix could not be made"; }
+  ) || {
+    local status=$?
+    rm -rf "$prefix"
+    [ $status -eq 4 ] && return 4 # Wine cannot start here
+    fail "the demo's Wine prefix could not be made"
+  }
+}
+
+# The prefix when Wine can run here; otherwise the note on what that means. Status 4 without Wine.
+prefix_or_note() {
+  local status=0
+  if find_wine; then make_prefix || status=$?; else status=4; fi
+  [ $status -eq 4 ] && no_wine_note
+  return $status
 }
 
 # --- server --------------------------------------------------------------------------------------------
@@ -236,7 +249,7 @@ print_env() {
 # Build, prefix and server: what every use of the demo needs.
 start() {
   build_all
-  if find_wine; then make_prefix; else no_wine_note; fi
+  prefix_or_note || true
   mkdir -p "$data"
   start_server
 }
@@ -246,7 +259,7 @@ command=${1:-}
 case "$command" in
   build) build_all ;;
   site) build_stub && build_site ;;
-  prefix) if find_wine; then make_prefix; else no_wine_note; exit 1; fi ;;
+  prefix) prefix_or_note ;;
   start) start ;;
   stop) stop_server ;;
   env) print_env ;;

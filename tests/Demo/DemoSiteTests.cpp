@@ -77,7 +77,12 @@ protected:
             QProcess script;
             script.setProcessChannelMode(QProcess::MergedChannels);
             script.start(QStringLiteral("bash"), {Script, step});
-            if (!script.waitForFinished(600000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
+            const bool finished = script.waitForFinished(600000) && script.exitStatus() == QProcess::NormalExit;
+            if (finished && script.exitCode() == 4) {
+                site.skipped = QStringLiteral("Wine cannot start here: ") + QString::fromLocal8Bit(script.readAll()).right(400);
+                return;
+            }
+            if (!finished || script.exitCode() != 0) {
                 site.failure = QStringLiteral("demo-site.sh %1 failed: %2").arg(step, QString::fromLocal8Bit(script.readAll()).right(800));
                 return;
             }
