@@ -14,6 +14,8 @@
 #   scripts/demo-site.sh site     only the demo installers and the site, with $QUENMARK_ARTIFACT_TOOL
 #                                 when set instead of the demo build's (the tests use their own build's)
 #   scripts/demo-site.sh prefix   only the demo's Wine prefix (after `site`), when Wine is present
+#   scripts/demo-site.sh reset    stop the server and forget what the demo installed and saw: its
+#                                 prefix and the program's demo data (made again on the next start)
 #   scripts/demo-site.sh env      print the export lines that point the program at the demo
 #                                 (its prefix, its own data folder) and QUENMARK_DEMO_PROGRAM
 #
@@ -263,6 +265,12 @@ case "$command" in
   start) start ;;
   stop) stop_server ;;
   env) print_env ;;
+  reset)
+    stop_server
+    if find_wine && [ -d "$prefix" ]; then WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true; fi
+    rm -rf "$prefix" "$data"
+    say "the demo's prefix and data are gone; the next start makes them again"
+    ;;
   report)
     was_running=false
     [ -n "$(server_pid 2>/dev/null || true)" ] && was_running=true
