@@ -177,6 +177,15 @@ publish_catalog() {
   cp "$demo/catalogs/$which.json" "$site/catalog.json.tmp" && mv "$site/catalog.json.tmp" "$site/catalog.json"
 }
 
+# Exits with status 3 when another program has the demo's port (checked before the slow steps too).
+refuse_taken_port() {
+  server_pid >/dev/null && return 0
+  if port_taken "$1"; then
+    say "port $1 is in use by another program (another demo site?); the demo build's site base is fixed to it (preset demo, QUENMARK_SITE_BASE)"
+    exit 3
+  fi
+}
+
 start_server() {
   local port nginx
   port=$(site_port)
@@ -185,10 +194,7 @@ start_server() {
   if server_pid >/dev/null; then
     return 0
   fi
-  if port_taken "$port"; then
-    say "port $port is in use by another program (another demo site?); the demo build's site base is fixed to it (preset demo, QUENMARK_SITE_BASE)"
-    exit 3
-  fi
+  refuse_taken_port "$port"
   nginx=$(command -v nginx || echo /usr/sbin/nginx)
   [ -x "$nginx" ] || fail "nginx is missing: it serves the demo site (scripts/install-deps.sh installs nginx-light)"
   mkdir -p "$run/tmp"
@@ -251,6 +257,7 @@ print_env() {
 # Build, prefix and server: what every use of the demo needs.
 start() {
   build_all
+  refuse_taken_port "$(site_port)"
   prefix_or_note || true
   mkdir -p "$data"
   start_server
