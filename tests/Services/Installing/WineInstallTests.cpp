@@ -8,13 +8,12 @@
 #include "Support/LoopbackServer.h"
 #include "Support/QtPrinters.h"
 #include "Support/TestSandbox.h"
+#include "Support/ThrowawayWinePrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace Quenmark;
@@ -22,69 +21,23 @@ using namespace Quenmark::Testing;
 
 namespace {
 
-// Runs a program to its end; its output when it failed, nothing when it succeeded.
-std::optional<QString> RunToEnd(const QString& program, const QStringList& arguments, int seconds)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(seconds * 1000)) {
-        process.kill();
-        process.waitForFinished();
-        return program + QStringLiteral(" did not finish");
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString::fromLocal8Bit(process.readAll()).right(600);
-    return std::nullopt;
-}
-
-QString WineServer()
-{
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("wineserver"));
-    return onPath.isEmpty() ? QStringLiteral("/usr/lib/wine/wineserver64") : onPath;
-}
-
 class WineInstallTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString compiler = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-g++"));
-        if (compiler.isEmpty())
-            GTEST_SKIP() << "x86_64-w64-mingw32-g++ is not installed; it builds the test installer";
-        if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
-            GTEST_SKIP() << "Wine is not installed";
-
         // A fresh prefix of our own, set up once for this test (wineboot takes a while).
-        m_env.Set("WINEPREFIX", (m_dir.path() + "/prefix").toUtf8());
-        m_env.Set("WINEDEBUG", QByteArray("-all"));
-        m_env.Set("WINEDLLOVERRIDES", QByteArray("mscoree,mshtml="));
-        m_env.Set("DISPLAY", std::nullopt);
-        m_env.Set("WAYLAND_DISPLAY", std::nullopt);
-        m_env.Set("WINE", std::nullopt);
-        m_env.Set("WINESERVER", std::nullopt);
-        RunToEnd(QStringLiteral("wine"), {QStringLiteral("wineboot"), QStringLiteral("-i")}, 300);
-        RunToEnd(WineServer(), {QStringLiteral("-w")}, 120);
-        if (!QFile::exists(m_dir.path() + "/prefix/system.reg"))
-            GTEST_SKIP() << "Wine could not set up a prefix here";
-
-        // 64-bit: this machine's Wine has no 32-bit half (see the report of the build scripts).
+        m_prefix.emplace(m_dir.path());
+        if (m_prefix->SkipReason())
+            GTEST_SKIP() << m_prefix->SkipReason()->toStdString();
         m_installer = m_dir.path() + "/QuenmarkWineTestSetup.exe";
-        const std::optional<QString> failed =
-            RunToEnd(compiler, {QStringLiteral("-O2"), QStringLiteral("-s"), QStringLiteral("-static"), QStringLiteral("-municode"),
-                           QStringLiteral("-mwindows"), QStringLiteral(QUENMARK_FIXTURES_DIR "/wine/TinyInstaller.cpp"),
-                           QStringLiteral("-o"), m_installer},
-                120);
+        const std::optional<QString> failed = m_prefix->BuildTinyInstaller(m_installer);
         ASSERT_FALSE(failed) << failed->toStdString();
     }
 
-    void TearDown() override
-    {
-        if (!m_installer.isEmpty())
-            RunToEnd(WineServer(), {QStringLiteral("-k")}, 30); // nothing of this prefix keeps running
-    }
+    void TearDown() override { m_prefix.reset(); } // nothing of this prefix keeps running
 
     QTemporaryDir m_dir;
-    ScopedEnv m_env;
+    std::optional<ThrowawayWinePrefix> m_prefix;
     QString m_installer;
 };
 

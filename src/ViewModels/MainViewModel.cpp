@@ -1,0 +1,288 @@
+#include "ViewModels/MainViewModel.h"
+
+#include "BuildConfig.h"
+
+#include <QStringList>
+
+namespace Quenmark {
+
+MainViewModel::MainViewModel(MainServices services, QObject* parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_site(m_services.SiteBase),
+      m_appVersion(ThreeComponentVersion(QString::fromUtf8(Build::Version))),
+      m_rows(new ObjectListModel(QByteArrayLiteral("row"), this)),
+      m_musicSystems(new ObjectListModel(QByteArrayLiteral("option"), this))
+{
+    // Read once; nothing is filtered, saved or fetched here. The stored choices are taken as they
+    // are, without notifications.
+    const AppSettings settings = m_services.Settings.Load();
+    m_filter = ParseProductFilter(settings.Filter).value_or(ProductFilter::All);
+    m_viewMode = ParseViewMode(settings.View).value_or(ViewMode::Cards);
+    m_knownProducts = settings.KnownProducts;
+    m_macTargetRoot = settings.MacTargetRoot;
+    m_macIncludeAax = settings.MacIncludeAax;
+}
+
+MainViewModel::~MainViewModel()
+{
+    // A fetch still running is abandoned; its continuation is dropped with this object.
+    if (m_refreshStop.stop_possible())
+        m_refreshStop.request_stop();
+}
+
+QString MainViewModel::ThreeComponentVersion(const QString& stamp)
+{
+    const QString trimmed = stamp.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("0.1.0");
+    QStringList fields = trimmed.split(QLatin1Char('.')).mid(0, 3);
+    while (fields.size() < 3)
+        fields.append(QStringLiteral("0"));
+    return fields.join(QLatin1Char('.'));
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+void MainViewModel::SetIncludeAax(bool include)
+{
+    if (m_includeAax == include)
+        return;
+    m_includeAax = include;
+    OnIncludeAaxChanged(include);
+    emit includeAaxChanged();
+}
+
+void MainViewModel::OnIncludeAaxChanged(bool include)
+{
+    if (m_loadingOptions)
+        return;
+    m_macIncludeAax = include;
+    SaveSettings();
+}
+
+void MainViewModel::SetIsBusy(bool busy)
+{
+    if (m_isBusy == busy)
+        return;
+    m_isBusy = busy;
+    emit isBusyChanged();
+}
+
+void MainViewModel::SetStatusLine(const QString& line)
+{
+    if (m_statusLine == line)
+        return;
+    m_statusLine = line;
+    emit statusLineChanged();
+}
+
+void MainViewModel::SetIsOffline(bool offline)
+{
+    if (m_isOffline == offline)
+        return;
+    m_isOffline = offline;
+    emit isOfflineChanged();
+}
+
+void MainViewModel::SetUpdatesAvailable(int count)
+{
+    if (m_updatesAvailable == count)
+        return;
+    m_updatesAvailable = count;
+    emit updatesAvailableChanged();
+}
+
+void MainViewModel::SetNewProductsAvailable(int count)
+{
+    if (m_newProductsAvailable == count)
+        return;
+    m_newProductsAvailable = count;
+    emit newProductsAvailableChanged();
+}
+
+void MainViewModel::SetChangelogVisible(bool visible)
+{
+    if (m_changelogVisible == visible)
+        return;
+    m_changelogVisible = visible;
+    emit changelogVisibleChanged();
+}
+
+void MainViewModel::SetChangelogProduct(ProductRowViewModel* row)
+{
+    if (m_changelogProduct == row)
+        return;
+    ProductRowViewModel* previous = m_changelogProduct;
+    m_changelogProduct = row;
+    emit changelogProductChanged();
+    if (previous)
+        ReleaseRow(previous);
+}
+
+void MainViewModel::SetFilter(Quenmark::ProductFilter filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    ApplyFilter();
+    SaveSettings();
+    emit filterChanged();
+    emit isFilterAllChanged();
+    emit isFilterPluginsChanged();
+    emit isFilterStandaloneChanged();
+    emit isFilterAddOnsChanged();
+}
+
+void MainViewModel::SetViewMode(Quenmark::ViewMode mode)
+{
+    if (m_viewMode == mode)
+        return;
+    m_viewMode = mode;
+    SaveSettings();
+    emit viewModeChanged();
+    emit isCardsViewChanged();
+    emit isTableViewChanged();
+}
+
+bool MainViewModel::ShowAaxOption() const
+{
+    return m_selectedSystem && !m_selectedSystem->IsRunningSystem();
+}
+
+QString MainViewModel::TargetSummary() const
+{
+    if (ShowAaxOption())
+        return QStringLiteral("Plug-ins will install on \u201C") + m_selectedSystem->SystemName()
+            + QStringLiteral("\u201D, with no extra steps \u2014 just your Mac's password.");
+    return QStringLiteral("Plug-ins install on the system running now, as usual.");
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+AsyncCommand* MainViewModel::RefreshCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    if (!m_refreshCommand)
+        m_refreshCommand = new AsyncCommand([self](std::stop_token) { return self->RefreshAsync(); },
+                                            [self] { return self->CanRefresh(); }, {}, self);
+    return m_refreshCommand;
+}
+
+namespace {
+
+Command* Lazy(Command*& slot, QObject* owner, Command::Action action)
+{
+    if (!slot)
+        slot = new Command(std::move(action), {}, owner);
+    return slot;
+}
+
+} // namespace
+
+Command* MainViewModel::SetFilterAllCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    return Lazy(m_setFilterAllCommand, self, [self] { self->SetFilter(ProductFilter::All); });
+}
+
+Command* MainViewModel::SetFilterPluginsCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    return Lazy(m_setFilterPluginsCommand, self, [self] { self->SetFilter(ProductFilter::Plugins); });
+}
+
+Command* MainViewModel::SetFilterStandaloneCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    return Lazy(m_setFilterStandaloneCommand, self, [self] { self->SetFilter(ProductFilter::Standalone); });
+}
+
+Command* MainViewModel::SetFilterAddOnsCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    return Lazy(m_setFilterAddOnsCommand, self, [self] { self->SetFilter(ProductFilter::AddOns); });
+}
+
+Command* MainViewModel::SetCardsViewCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    return Lazy(m_setCardsViewCommand, self, [self] { self->SetViewMode(ViewMode::Cards); });
+}
+
+Command* MainViewModel::SetTableViewCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    return Lazy(m_setTableViewCommand, self, [self] { self->SetViewMode(ViewMode::Table); });
+}
+
+Command* MainViewModel::CloseChangelogCommand() const
+{
+    auto* self = const_cast<MainViewModel*>(this);
+    return Lazy(m_closeChangelogCommand, self, [self] { self->CloseChangelog(); });
+}
+
+// ---- operations -----------------------------------------------------------------------------
+
+void MainViewModel::ShowChangelog(ProductRowViewModel* row)
+{
+    SetChangelogProduct(row);
+    SetChangelogVisible(true);
+}
+
+void MainViewModel::CloseChangelog()
+{
+    SetChangelogVisible(false);
+}
+
+std::optional<MacInstallDestination> MainViewModel::PluginTarget() const
+{
+    if (!m_selectedSystem || m_selectedSystem->IsRunningSystem())
+        return std::nullopt;
+    return MacInstallDestination{m_selectedSystem->RootPath(), m_includeAax};
+}
+
+std::optional<MacInstallDestination> MainViewModel::AddOnTarget() const
+{
+    std::optional<MacInstallDestination> target = PluginTarget();
+    if (target)
+        target->IncludeAax = false;
+    return target;
+}
+
+void MainViewModel::SaveSettings() const
+{
+    AppSettings settings;
+    settings.Filter = MemberName(m_filter);
+    settings.View = MemberName(m_viewMode);
+    settings.KnownProducts = m_knownProducts;
+    settings.MacTargetRoot = m_macTargetRoot;
+    settings.MacIncludeAax = m_macIncludeAax;
+    m_services.Settings.Save(settings);
+}
+
+void MainViewModel::ApplyFilter()
+{
+    m_rows->Clear();
+    for (ProductRowViewModel* row : std::as_const(m_allRows)) {
+        const ProductKind kind = row->Status().Kind;
+        bool shown = true;
+        switch (m_filter) {
+        case ProductFilter::Plugins:
+            shown = kind == ProductKind::Plugin;
+            break;
+        case ProductFilter::Standalone:
+            shown = kind == ProductKind::Standalone;
+            break;
+        case ProductFilter::AddOns:
+            shown = kind == ProductKind::AddOn;
+            break;
+        default:
+            break;
+        }
+        if (shown)
+            m_rows->Append(row);
+    }
+}
+
+} // namespace Quenmark

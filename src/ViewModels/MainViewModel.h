@@ -1,0 +1,218 @@
+#pragma once
+
+#include "Services/Catalog/AppSettings.h"
+#include "Services/Catalog/CatalogResult.h"
+#include "Services/Common/SiteAddress.h"
+#include "Services/Status/DetectedInstall.h"
+#include "ViewModels/AsyncCommand.h"
+#include "ViewModels/Command.h"
+#include "ViewModels/MainServices.h"
+#include "ViewModels/MusicSystemOptionViewModel.h"
+#include "ViewModels/ObjectListModel.h"
+#include "ViewModels/ProductRowViewModel.h"
+#include "ViewModels/ViewEnums.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace Quenmark {
+
+// The state behind the main window: the refresh that turns the catalog into one row per product,
+// add-on and pending self-update; the filtered rows, the filter and view choices, the status
+// line, the offline flag, the changelog overlay, and the macOS music-system chooser (inert here).
+// Keeps the user's choices in the settings file. Lives on the user-interface thread.
+//
+// Notifications: a change stores the value, runs its side effect, then emits its own changed
+// signal followed by those of its dependents, in the order the rules list them (Qt has no
+// "changing" signal to send before). Setting an unchanged value does nothing at all.
+class MainViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application creates the one main view model.")
+
+    Q_PROPERTY(bool HasMusicSystemChoice READ HasMusicSystemChoice NOTIFY hasMusicSystemChoiceChanged)
+    Q_PROPERTY(Quenmark::MusicSystemOptionViewModel* SelectedSystem READ SelectedSystem NOTIFY selectedSystemChanged)
+    Q_PROPERTY(bool IncludeAax READ IncludeAax WRITE SetIncludeAax NOTIFY includeAaxChanged)
+    Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(QString StatusLine READ StatusLine NOTIFY statusLineChanged)
+    Q_PROPERTY(bool IsOffline READ IsOffline NOTIFY isOfflineChanged)
+    Q_PROPERTY(int UpdatesAvailable READ UpdatesAvailable NOTIFY updatesAvailableChanged)
+    Q_PROPERTY(int NewProductsAvailable READ NewProductsAvailable NOTIFY newProductsAvailableChanged)
+    Q_PROPERTY(bool ChangelogVisible READ ChangelogVisible NOTIFY changelogVisibleChanged)
+    Q_PROPERTY(Quenmark::ProductRowViewModel* ChangelogProduct READ ChangelogProduct NOTIFY changelogProductChanged)
+    Q_PROPERTY(Quenmark::ViewEnums::ProductFilter Filter READ Filter WRITE SetFilter NOTIFY filterChanged)
+    Q_PROPERTY(Quenmark::ViewEnums::ViewMode ViewMode READ ViewMode WRITE SetViewMode NOTIFY viewModeChanged)
+
+    Q_PROPERTY(bool IsFilterAll READ IsFilterAll NOTIFY isFilterAllChanged)
+    Q_PROPERTY(bool IsFilterPlugins READ IsFilterPlugins NOTIFY isFilterPluginsChanged)
+    Q_PROPERTY(bool IsFilterStandalone READ IsFilterStandalone NOTIFY isFilterStandaloneChanged)
+    Q_PROPERTY(bool IsFilterAddOns READ IsFilterAddOns NOTIFY isFilterAddOnsChanged)
+    Q_PROPERTY(bool IsCardsView READ IsCardsView NOTIFY isCardsViewChanged)
+    Q_PROPERTY(bool IsTableView READ IsTableView NOTIFY isTableViewChanged)
+    Q_PROPERTY(bool ShowAaxOption READ ShowAaxOption NOTIFY showAaxOptionChanged)
+    Q_PROPERTY(QString TargetSummary READ TargetSummary NOTIFY targetSummaryChanged)
+    Q_PROPERTY(QString AppVersion READ AppVersion CONSTANT)
+    Q_PROPERTY(Quenmark::ObjectListModel* Rows READ Rows CONSTANT)
+    Q_PROPERTY(Quenmark::ObjectListModel* MusicSystems READ MusicSystems CONSTANT)
+
+    Q_PROPERTY(Quenmark::AsyncCommand* RefreshCommand READ RefreshCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SetFilterAllCommand READ SetFilterAllCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SetFilterPluginsCommand READ SetFilterPluginsCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SetFilterStandaloneCommand READ SetFilterStandaloneCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SetFilterAddOnsCommand READ SetFilterAddOnsCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SetCardsViewCommand READ SetCardsViewCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SetTableViewCommand READ SetTableViewCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* CloseChangelogCommand READ CloseChangelogCommand CONSTANT)
+
+public:
+    explicit MainViewModel(MainServices services = MainServices::ForSite(), QObject* parent = nullptr);
+    ~MainViewModel() override;
+
+    bool HasMusicSystemChoice() const { return m_hasMusicSystemChoice; }
+    MusicSystemOptionViewModel* SelectedSystem() const { return m_selectedSystem; }
+    bool IncludeAax() const { return m_includeAax; }
+    void SetIncludeAax(bool include);
+    bool IsBusy() const { return m_isBusy; }
+    const QString& StatusLine() const { return m_statusLine; }
+    bool IsOffline() const { return m_isOffline; }
+    int UpdatesAvailable() const { return m_updatesAvailable; }
+    int NewProductsAvailable() const { return m_newProductsAvailable; }
+    bool ChangelogVisible() const { return m_changelogVisible; }
+    ProductRowViewModel* ChangelogProduct() const { return m_changelogProduct; }
+    Quenmark::ProductFilter Filter() const { return m_filter; }
+    void SetFilter(Quenmark::ProductFilter filter);
+    Quenmark::ViewMode ViewMode() const { return m_viewMode; }
+    void SetViewMode(Quenmark::ViewMode mode);
+
+    bool IsFilterAll() const { return m_filter == ProductFilter::All; }
+    bool IsFilterPlugins() const { return m_filter == ProductFilter::Plugins; }
+    bool IsFilterStandalone() const { return m_filter == ProductFilter::Standalone; }
+    bool IsFilterAddOns() const { return m_filter == ProductFilter::AddOns; }
+    bool IsCardsView() const { return m_viewMode == ViewMode::Cards; }
+    bool IsTableView() const { return m_viewMode == ViewMode::Table; }
+    bool ShowAaxOption() const;
+    QString TargetSummary() const;
+    const QString& AppVersion() const { return m_appVersion; }
+    ObjectListModel* Rows() const { return m_rows; }
+    ObjectListModel* MusicSystems() const { return m_musicSystems; }
+    // Every row of the last refresh, sorted, before filtering.
+    const QList<ProductRowViewModel*>& AllRows() const { return m_allRows; }
+    // The product names of the current catalog that rows mark in descriptions.
+    const QList<QString>& CatalogNames() const { return *m_catalogNames; }
+
+    AsyncCommand* RefreshCommand() const;
+    Command* SetFilterAllCommand() const;
+    Command* SetFilterPluginsCommand() const;
+    Command* SetFilterStandaloneCommand() const;
+    Command* SetFilterAddOnsCommand() const;
+    Command* SetCardsViewCommand() const;
+    Command* SetTableViewCommand() const;
+    Command* CloseChangelogCommand() const;
+
+    // The refresh; the future finishes when it has ended (at once when one is already running). It
+    // never carries an exception: an unexpected failure is shown in the status line.
+    QFuture<void> RefreshAsync();
+    // The refresh's second half, once the catalog has arrived: detection, statuses, rows, counters,
+    // known products and the status line. Runs on the user-interface thread (public for the
+    // benchmark, which times it without the network).
+    void ApplyCatalog(const CatalogResult& result);
+    void ShowChangelog(ProductRowViewModel* row);
+    void CloseChangelog();
+    std::optional<MacInstallDestination> PluginTarget() const;
+    std::optional<MacInstallDestination> AddOnTarget() const;
+    void SaveSettings() const;
+    bool CanRefresh() const { return !m_isBusy; }
+    void ApplyFilter();
+
+    // The status line after a refresh with a catalog.
+    static QString StatusLineFor(const CatalogResult& result, int newCount, int updates);
+    // "major.minor.patch" of a version stamp; "0.1.0" when it names none.
+    static QString ThreeComponentVersion(const QString& stamp);
+
+signals:
+    void hasMusicSystemChoiceChanged();
+    void selectedSystemChanged();
+    void includeAaxChanged();
+    void isBusyChanged();
+    void statusLineChanged();
+    void isOfflineChanged();
+    void updatesAvailableChanged();
+    void newProductsAvailableChanged();
+    void changelogVisibleChanged();
+    void changelogProductChanged();
+    void filterChanged();
+    void viewModeChanged();
+    void isFilterAllChanged();
+    void isFilterPluginsChanged();
+    void isFilterStandaloneChanged();
+    void isFilterAddOnsChanged();
+    void isCardsViewChanged();
+    void isTableViewChanged();
+    void showAaxOptionChanged();
+    void targetSummaryChanged();
+
+private:
+    void SetIsBusy(bool busy);
+    void SetStatusLine(const QString& line);
+    void SetIsOffline(bool offline);
+    void SetUpdatesAvailable(int count);
+    void SetNewProductsAvailable(int count);
+    void SetChangelogVisible(bool visible);
+    void SetChangelogProduct(ProductRowViewModel* row);
+    void OnIncludeAaxChanged(bool include);
+
+    void BuildRows(const Catalog& catalog, const QSet<QString>& newIds, QList<ProductRowViewModel*>& rows,
+                   int& updates);
+    ProductRowViewModel* MakeRow(const ProductStatus& status, bool isNew,
+                                 ProductRowViewModel::TargetProvider targetProvider);
+    void ReplaceRows(QList<ProductRowViewModel*> rows);
+    // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
+    void ReleaseRow(ProductRowViewModel* row);
+    void EndRefresh();
+
+    MainServices m_services;
+    SiteAddress m_site;
+    QString m_appVersion;
+
+    bool m_hasMusicSystemChoice = false;
+    MusicSystemOptionViewModel* m_selectedSystem = nullptr;
+    bool m_includeAax = false;
+    bool m_isBusy = false;
+    QString m_statusLine;
+    bool m_isOffline = false;
+    int m_updatesAvailable = 0;
+    int m_newProductsAvailable = 0;
+    bool m_changelogVisible = false;
+    ProductRowViewModel* m_changelogProduct = nullptr;
+    Quenmark::ProductFilter m_filter = ProductFilter::All;
+    Quenmark::ViewMode m_viewMode = ViewMode::Cards;
+
+    ObjectListModel* m_rows = nullptr;
+    ObjectListModel* m_musicSystems = nullptr;
+    QList<ProductRowViewModel*> m_allRows;
+    QList<QString> m_knownProducts;
+    std::optional<QString> m_macTargetRoot;
+    std::optional<bool> m_macIncludeAax;
+    bool m_loadingOptions = false;
+    std::stop_source m_refreshStop{std::nostopstate};
+    // One list for the whole program; each refresh with a catalog replaces its content.
+    std::shared_ptr<QList<QString>> m_catalogNames = std::make_shared<QList<QString>>();
+
+    mutable AsyncCommand* m_refreshCommand = nullptr;
+    mutable Command* m_setFilterAllCommand = nullptr;
+    mutable Command* m_setFilterPluginsCommand = nullptr;
+    mutable Command* m_setFilterStandaloneCommand = nullptr;
+    mutable Command* m_setFilterAddOnsCommand = nullptr;
+    mutable Command* m_setCardsViewCommand = nullptr;
+    mutable Command* m_setTableViewCommand = nullptr;
+    mutable Command* m_closeChangelogCommand = nullptr;
+};
+
+} // namespace Quenmark

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace Quenmark {
+
+// A list of view-model objects for the window's item views. It has one role, which returns the
+// object itself; delegates bind to that object's own properties. The list does not own its
+// objects: their owner (the main view model) decides how long they live.
+//
+// Changes come as the window expects them from an observable collection: Clear() is one reset,
+// Append() one insertion of one row.
+class ObjectListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Lists belong to their view model.")
+    Q_PROPERTY(int Count READ Count NOTIFY countChanged)
+
+public:
+    ObjectListModel(QByteArray roleName, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int Count() const { return int(m_items.size()); }
+    Q_INVOKABLE QObject* At(int index) const;
+    template <typename T>
+    T* ItemAt(int index) const
+    {
+        return qobject_cast<T*>(At(index));
+    }
+    const QList<QObject*>& Items() const { return m_items; }
+
+    void Clear();
+    void Append(QObject* item);
+
+    static constexpr int ObjectRole = Qt::UserRole + 1;
+
+signals:
+    void countChanged();
+
+private:
+    QByteArray m_roleName;
+    QList<QObject*> m_items;
+};
+
+} // namespace Quenmark

@@ -1,0 +1,377 @@
+#include "ViewModels/ProductRowViewModel.h"
+
+#include "Platform/WebAddress.h"
+#include "Services/Common/Ascii.h"
+#include "Services/Common/Blank.h"
+#include "Services/Description/DescriptionFormatter.h"
+#include "ViewModels/UiThread.h"
+
+#include <QPointer>
+
+#include <QVariantMap>
+
+namespace Quenmark {
+
+namespace {
+
+const QString MissingVersion = QStringLiteral("\u2014");
+
+} // namespace
+
+ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
+                                         ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
+                                         RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
+                                         QObject* parent)
+    : QObject(parent),
+      m_status(std::move(status)),
+      m_showChangelog(std::move(showChangelog)),
+      m_installer(std::move(installer)),
+      m_pictureService(std::move(pictureService)),
+      m_isNewProduct(isNewProduct),
+      m_refresh(std::move(refresh)),
+      m_targetProvider(std::move(targetProvider)),
+      m_context(std::move(context))
+{
+    ChoosePictureNow();
+}
+
+ProductRowViewModel::~ProductRowViewModel() = default;
+
+// ---- the picture ----------------------------------------------------------------------------
+
+void ProductRowViewModel::ChoosePictureNow()
+{
+    if (!m_context.Pictures)
+        return;
+    const QString id = PictureId(m_status);
+    PictureChoice<QImage> choice = ChoosePicture(id, *m_context.Pictures, m_context.DataFolder);
+    SetScreenshot(std::move(choice.Screenshot));
+    if (choice.StartFetch)
+        FetchScreenshotAsync(id);
+}
+
+void ProductRowViewModel::FetchScreenshotAsync(const QString& id)
+{
+    // Nobody waits for this; when the row is gone first, the continuation is dropped.
+    const QPointer<ProductRowViewModel> self(this);
+    m_pictureService.FetchAsync(id).then(UiThread(), [self](const std::optional<QString>& path) {
+        if (!self)
+            return;
+        if (std::optional<QImage> picture = PictureAfterFetch(path, *self->m_context.Pictures))
+            self->SetScreenshot(std::move(picture));
+    });
+}
+
+void ProductRowViewModel::SetScreenshot(std::optional<QImage> picture)
+{
+    // Announced on every set: it happens at most twice in a row's life.
+    m_screenshot = std::move(picture);
+    emit screenshotChanged();
+}
+
+// ---- observable state -----------------------------------------------------------------------
+
+bool ProductRowViewModel::ShowUninstallLink() const
+{
+    return m_status.UninstallCommand.has_value() && !m_isBusy && !m_isConfirmingUninstall;
+}
+
+void ProductRowViewModel::SetIsBusy(bool busy)
+{
+    if (m_isBusy == busy)
+        return;
+    m_isBusy = busy;
+    emit isBusyChanged();
+    emit showUninstallLinkChanged();
+    emit showGetItChanged();
+    for (AsyncCommand* command : {m_getItCommand, m_confirmUninstallCommand, m_confirmBreakingUpdateCommand})
+        if (command)
+            command->RaiseCanExecuteChanged();
+    if (m_uninstallCommand)
+        m_uninstallCommand->RaiseCanExecuteChanged();
+}
+
+void ProductRowViewModel::SetPercent(double percent)
+{
+    // Two NaNs count as equal.
+    if (m_percent == percent || (std::isnan(m_percent) && std::isnan(percent)))
+        return;
+    m_percent = percent;
+    emit percentChanged();
+}
+
+void ProductRowViewModel::SetIndeterminate(bool indeterminate)
+{
+    if (m_indeterminate == indeterminate)
+        return;
+    m_indeterminate = indeterminate;
+    emit indeterminateChanged();
+}
+
+void ProductRowViewModel::SetStatusMessage(const QString& message)
+{
+    if (m_statusMessage == message)
+        return;
+    m_statusMessage = message;
+    emit statusMessageChanged();
+}
+
+void ProductRowViewModel::SetOperationError(const std::optional<QString>& error)
+{
+    if (m_operationError == error)
+        return;
+    const bool hadError = HasOperationError();
+    m_operationError = error;
+    emit operationErrorChanged();
+    if (hadError != HasOperationError())
+        emit hasOperationErrorChanged();
+}
+
+void ProductRowViewModel::SetIsConfirmingUninstall(bool confirming)
+{
+    if (m_isConfirmingUninstall == confirming)
+        return;
+    m_isConfirmingUninstall = confirming;
+    emit isConfirmingUninstallChanged();
+    emit showUninstallLinkChanged();
+    // The uninstall link is hidden while the confirmation shows, so no command is re-announced.
+}
+
+void ProductRowViewModel::SetIsConfirmingBreakingUpdate(bool confirming)
+{
+    if (m_isConfirmingBreakingUpdate == confirming)
+        return;
+    m_isConfirmingBreakingUpdate = confirming;
+    emit isConfirmingBreakingUpdateChanged();
+    emit showGetItChanged();
+    if (m_getItCommand)
+        m_getItCommand->RaiseCanExecuteChanged();
+    if (m_confirmBreakingUpdateCommand)
+        m_confirmBreakingUpdateCommand->RaiseCanExecuteChanged();
+}
+
+// ---- read from the status -------------------------------------------------------------------
+
+QString ProductRowViewModel::KindLabel() const
+{
+    switch (m_status.Kind) {
+    case ProductKind::Plugin:
+        return QStringLiteral("Plugin");
+    case ProductKind::AddOn:
+        return QStringLiteral("Add-on");
+    default:
+        return QStringLiteral("Standalone");
+    }
+}
+
+QString ProductRowViewModel::InstalledVersion() const
+{
+    return m_status.InstalledDisplay.isEmpty() ? MissingVersion : m_status.InstalledDisplay;
+}
+
+QString ProductRowViewModel::AvailableVersion() const
+{
+    return m_status.AvailableDisplay.isEmpty() ? MissingVersion : m_status.AvailableDisplay;
+}
+
+bool ProductRowViewModel::IsMuted() const
+{
+    return m_status.Status == RowStatus::DetectionUnavailable || m_status.Status == RowStatus::NotInstalled
+        || m_status.Status == RowStatus::NeedsParent;
+}
+
+bool ProductRowViewModel::CanGetIt() const
+{
+    return m_status.Status != RowStatus::UpToDate && m_status.Status != RowStatus::NeedsParent;
+}
+
+QString ProductRowViewModel::GetItLabel() const
+{
+    if (!m_status.DownloadArtifact)
+        return QStringLiteral("Get it \u2192");
+    return m_status.Status == RowStatus::UpdateAvailable ? QStringLiteral("Update \u2192") : QStringLiteral("Install \u2192");
+}
+
+QVariantList ProductRowViewModel::ChangesList() const
+{
+    QVariantList list;
+    list.reserve(m_status.Changes.size());
+    for (const ChangeLine& change : m_status.Changes)
+        list.append(QVariantMap{{QStringLiteral("Version"), change.Version},
+                                {QStringLiteral("Date"), change.Date},
+                                {QStringLiteral("Summary"), change.Summary},
+                                {QStringLiteral("SoundChange"), change.SoundChange}});
+    return list;
+}
+
+bool ProductRowViewModel::HasDescription() const
+{
+    return !Blank::IsBlank(m_status.Description);
+}
+
+QVariantList ProductRowViewModel::DescriptionPartsList() const
+{
+    static const QList<QString> noNames;
+    const QList<QString>& names = m_context.CatalogNames ? *m_context.CatalogNames : noNames;
+    QVariantList list;
+    for (const DescriptionPart& part : DescriptionFormatter::Format(m_status.Description, names))
+        list.append(QVariantMap{{QStringLiteral("Text"), part.Text},
+                                {QStringLiteral("IsProductName"), part.IsProductName}});
+    return list;
+}
+
+bool ProductRowViewModel::IsSelf() const
+{
+    return m_status.ProductId == SelfProductId;
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+AsyncCommand* ProductRowViewModel::MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute)
+{
+    auto* command = new AsyncCommand(
+        std::move(action), std::move(canExecute), [this](const QString& message) { ShowUnexpectedError(message); },
+        this);
+    connect(command, &AsyncCommand::isRunningChanged, this, [this] {
+        if (!HasRunningAction())
+            emit actionsFinished();
+    });
+    return command;
+}
+
+bool ProductRowViewModel::HasRunningAction() const
+{
+    for (const AsyncCommand* command : {m_getItCommand, m_confirmBreakingUpdateCommand, m_confirmUninstallCommand})
+        if (command && command->IsRunning())
+            return true;
+    return false;
+}
+
+Command* ProductRowViewModel::ShowChangelogCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_showChangelogCommand)
+        m_showChangelogCommand = new Command([self] { self->ShowChangelog(); }, {}, self);
+    return m_showChangelogCommand;
+}
+
+AsyncCommand* ProductRowViewModel::GetItCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_getItCommand) {
+        m_getItCommand = self->MakeAsyncCommand(
+            [self](std::stop_token stop) { return self->GetItAsync(stop); },
+            [self] { return !self->m_isBusy && !self->m_isConfirmingBreakingUpdate && self->CanGetIt(); });
+        // The cancel command follows the get-it command's running state.
+        connect(m_getItCommand, &AsyncCommand::canCancelChanged, self, [self] {
+            if (self->m_getItCancelCommand)
+                self->m_getItCancelCommand->RaiseCanExecuteChanged();
+        });
+    }
+    return m_getItCommand;
+}
+
+Command* ProductRowViewModel::GetItCancelCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_getItCancelCommand) {
+        AsyncCommand* getIt = GetItCommand();
+        m_getItCancelCommand = new Command([getIt] { getIt->Cancel(); }, [getIt] { return getIt->CanCancel(); }, self);
+    }
+    return m_getItCancelCommand;
+}
+
+AsyncCommand* ProductRowViewModel::ConfirmBreakingUpdateCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_confirmBreakingUpdateCommand)
+        m_confirmBreakingUpdateCommand = self->MakeAsyncCommand(
+            [self](std::stop_token stop) { return self->ConfirmBreakingUpdateAsync(stop); },
+            [self] { return !self->m_isBusy && self->m_isConfirmingBreakingUpdate; });
+    return m_confirmBreakingUpdateCommand;
+}
+
+Command* ProductRowViewModel::DismissBreakingUpdateConfirmCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_dismissBreakingUpdateConfirmCommand)
+        m_dismissBreakingUpdateConfirmCommand = new Command([self] { self->DismissBreakingUpdateConfirm(); }, {}, self);
+    return m_dismissBreakingUpdateConfirmCommand;
+}
+
+Command* ProductRowViewModel::UninstallCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_uninstallCommand)
+        m_uninstallCommand = new Command(
+            [self] { self->Uninstall(); },
+            [self] {
+                return !self->m_isBusy && self->m_status.UninstallCommand.has_value() && !self->m_isConfirmingUninstall;
+            },
+            self);
+    return m_uninstallCommand;
+}
+
+AsyncCommand* ProductRowViewModel::ConfirmUninstallCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_confirmUninstallCommand)
+        m_confirmUninstallCommand = self->MakeAsyncCommand(
+            [self](std::stop_token stop) { return self->ConfirmUninstallAsync(stop); },
+            [self] { return !self->m_isBusy && self->m_status.UninstallCommand.has_value(); });
+    return m_confirmUninstallCommand;
+}
+
+Command* ProductRowViewModel::DismissUninstallConfirmCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_dismissUninstallConfirmCommand)
+        m_dismissUninstallConfirmCommand = new Command([self] { self->DismissUninstallConfirm(); }, {}, self);
+    return m_dismissUninstallConfirmCommand;
+}
+
+// ---- simple operations ----------------------------------------------------------------------
+
+void ProductRowViewModel::ShowChangelog()
+{
+    if (m_showChangelog)
+        m_showChangelog(this);
+}
+
+bool ProductRowViewModel::IsWebAddress(const QString& address)
+{
+    return Ascii::StartsWithIgnoreCase(QStringView(address), u"http:")
+        || Ascii::StartsWithIgnoreCase(QStringView(address), u"https:");
+}
+
+void ProductRowViewModel::OpenPage()
+{
+    const QString& address = m_status.PageUrl;
+    if (address.isEmpty() || !IsWebAddress(address))
+        return;
+    Platform::OpenWebAddress(address.toStdU16String());
+}
+
+void ProductRowViewModel::DismissBreakingUpdateConfirm()
+{
+    SetIsConfirmingBreakingUpdate(false);
+}
+
+void ProductRowViewModel::Uninstall()
+{
+    SetIsConfirmingUninstall(true);
+}
+
+void ProductRowViewModel::DismissUninstallConfirm()
+{
+    SetIsConfirmingUninstall(false);
+}
+
+void ProductRowViewModel::ShowUnexpectedError(const QString& message)
+{
+    // The row is idle again by now (RunOperationAsync clears IsBusy on every path); the failure
+    // reads like a failed outcome and stays until the next action clears it.
+    SetOperationError(message);
+}
+
+} // namespace Quenmark

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "Services/Installing/ProductArtService.h"
+#include "Services/Installing/ProductInstaller.h"
+#include "Services/Status/DetectedInstall.h"
+#include "Services/Status/ProductStatus.h"
+#include "ViewModels/AsyncCommand.h"
+#include "ViewModels/Command.h"
+#include "ViewModels/RowContext.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <cmath>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace Quenmark {
+
+// One line of the product list: a product, an add-on of one, or the program's own pending update.
+// Shows its status (which never changes: a refresh replaces the whole row), runs the row's actions
+// through the installer service with their confirmations, progress, failure message and
+// cancellation, and asks the main view model to refresh after a successful action. Lives on the
+// user-interface thread; progress from worker threads is handed over to it in order.
+//
+// Notifications: Qt has no "changing" signal. A change stores the value, then emits the property's
+// changed signal and then those of its dependents, in the order the rules list them; the command
+// re-announcements follow. Setting an unchanged value emits nothing.
+class ProductRowViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Rows are built by the main view model.")
+
+    Q_PROPERTY(QImage Screenshot READ ScreenshotImage NOTIFY screenshotChanged)
+    Q_PROPERTY(bool HasScreenshot READ HasScreenshot NOTIFY screenshotChanged)
+    Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(double Percent READ Percent NOTIFY percentChanged)
+    Q_PROPERTY(bool Indeterminate READ Indeterminate NOTIFY indeterminateChanged)
+    Q_PROPERTY(QString StatusMessage READ StatusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(QString OperationError READ OperationErrorText NOTIFY operationErrorChanged)
+    Q_PROPERTY(bool HasOperationError READ HasOperationError NOTIFY hasOperationErrorChanged)
+    Q_PROPERTY(bool IsConfirmingUninstall READ IsConfirmingUninstall NOTIFY isConfirmingUninstallChanged)
+    Q_PROPERTY(bool IsConfirmingBreakingUpdate READ IsConfirmingBreakingUpdate NOTIFY isConfirmingBreakingUpdateChanged)
+    Q_PROPERTY(bool ShowUninstallLink READ ShowUninstallLink NOTIFY showUninstallLinkChanged)
+    Q_PROPERTY(bool ShowGetIt READ ShowGetIt NOTIFY showGetItChanged)
+
+    Q_PROPERTY(QString Name READ Name CONSTANT)
+    Q_PROPERTY(QString StatusText READ StatusText CONSTANT)
+    Q_PROPERTY(QString KindLabel READ KindLabel CONSTANT)
+    Q_PROPERTY(QString InstalledVersion READ InstalledVersion CONSTANT)
+    Q_PROPERTY(QString AvailableVersion READ AvailableVersion CONSTANT)
+    Q_PROPERTY(bool IsNewProduct READ IsNewProduct CONSTANT)
+    Q_PROPERTY(bool IsUpdate READ IsUpdate CONSTANT)
+    Q_PROPERTY(bool IsOk READ IsOk CONSTANT)
+    Q_PROPERTY(bool IsMuted READ IsMuted CONSTANT)
+    Q_PROPERTY(bool CanGetIt READ CanGetIt CONSTANT)
+    Q_PROPERTY(QString GetItLabel READ GetItLabel CONSTANT)
+    Q_PROPERTY(QVariantList Changes READ ChangesList CONSTANT)
+    Q_PROPERTY(bool HasChanges READ HasChanges CONSTANT)
+    Q_PROPERTY(QString SoundChangeNote READ SoundChangeNote CONSTANT)
+    Q_PROPERTY(bool HasSoundChangeNote READ HasSoundChangeNote CONSTANT)
+    Q_PROPERTY(bool SoundChangeIsWarning READ SoundChangeIsWarning CONSTANT)
+    Q_PROPERTY(bool HasDescription READ HasDescription CONSTANT)
+    Q_PROPERTY(QVariantList DescriptionParts READ DescriptionPartsList CONSTANT)
+    Q_PROPERTY(bool IsSelf READ IsSelf CONSTANT)
+
+    Q_PROPERTY(Quenmark::Command* ShowChangelogCommand READ ShowChangelogCommand CONSTANT)
+    Q_PROPERTY(Quenmark::AsyncCommand* GetItCommand READ GetItCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* GetItCancelCommand READ GetItCancelCommand CONSTANT)
+    Q_PROPERTY(Quenmark::AsyncCommand* ConfirmBreakingUpdateCommand READ ConfirmBreakingUpdateCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* DismissBreakingUpdateConfirmCommand READ DismissBreakingUpdateConfirmCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* UninstallCommand READ UninstallCommand CONSTANT)
+    Q_PROPERTY(Quenmark::AsyncCommand* ConfirmUninstallCommand READ ConfirmUninstallCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* DismissUninstallConfirmCommand READ DismissUninstallConfirmCommand CONSTANT)
+
+public:
+    using ChangelogCallback = std::function<void(ProductRowViewModel*)>;
+    // The main view model's refresh; the future finishes when the refresh has ended.
+    using RefreshCallback = std::function<QFuture<void>()>;
+    using TargetProvider = std::function<std::optional<MacInstallDestination>()>;
+
+    ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
+                        ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
+                        RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
+                        QObject* parent = nullptr);
+    ~ProductRowViewModel() override;
+
+    const ProductStatus& Status() const { return m_status; }
+
+    // Observable state.
+    const std::optional<QImage>& Screenshot() const { return m_screenshot; }
+    QImage ScreenshotImage() const { return m_screenshot.value_or(QImage()); }
+    bool HasScreenshot() const { return m_screenshot.has_value(); }
+    bool IsBusy() const { return m_isBusy; }
+    double Percent() const { return m_percent; }
+    bool Indeterminate() const { return m_indeterminate; }
+    const QString& StatusMessage() const { return m_statusMessage; }
+    const std::optional<QString>& OperationError() const { return m_operationError; }
+    QString OperationErrorText() const { return m_operationError.value_or(QString()); }
+    bool HasOperationError() const { return m_operationError && !m_operationError->isEmpty(); }
+    bool IsConfirmingUninstall() const { return m_isConfirmingUninstall; }
+    bool IsConfirmingBreakingUpdate() const { return m_isConfirmingBreakingUpdate; }
+    bool ShowUninstallLink() const;
+    bool ShowGetIt() const { return !m_isBusy && !m_isConfirmingBreakingUpdate; }
+
+    // Read from the status.
+    const QString& Name() const { return m_status.Name; }
+    const QString& StatusText() const { return m_status.StatusText; }
+    QString KindLabel() const;
+    QString InstalledVersion() const;
+    QString AvailableVersion() const;
+    bool IsNewProduct() const { return m_isNewProduct; }
+    bool IsUpdate() const { return m_status.Status == RowStatus::UpdateAvailable; }
+    bool IsOk() const { return m_status.Status == RowStatus::UpToDate; }
+    bool IsMuted() const;
+    bool CanGetIt() const;
+    QString GetItLabel() const;
+    const QList<ChangeLine>& Changes() const { return m_status.Changes; }
+    QVariantList ChangesList() const;
+    bool HasChanges() const { return !m_status.Changes.isEmpty(); }
+    const QString& SoundChangeNote() const { return m_status.SoundChangeNote; }
+    bool HasSoundChangeNote() const { return !m_status.SoundChangeNote.isEmpty(); }
+    bool SoundChangeIsWarning() const { return m_status.SoundChangeIsWarning; }
+    bool HasDescription() const;
+    // Formatted anew on every read, with the catalog's product names as they are now.
+    QVariantList DescriptionPartsList() const;
+    bool IsSelf() const;
+
+    // Commands, each created on first use and then kept.
+    Command* ShowChangelogCommand() const;
+    AsyncCommand* GetItCommand() const;
+    Command* GetItCancelCommand() const;
+    AsyncCommand* ConfirmBreakingUpdateCommand() const;
+    Command* DismissBreakingUpdateConfirmCommand() const;
+    Command* UninstallCommand() const;
+    AsyncCommand* ConfirmUninstallCommand() const;
+    Command* DismissUninstallConfirmCommand() const;
+
+    // Operations.
+    void ShowChangelog();
+    // Opens the status's page with the system's default handler: only http: and https: addresses
+    // (scheme in any ASCII letter case). Anything else (a local program, a file: address, a share)
+    // would be run by the shell with one click, so it is ignored like an empty address.
+    void OpenPage();
+    QFuture<void> GetItAsync(std::stop_token stop);
+    void DismissBreakingUpdateConfirm();
+    QFuture<void> ConfirmBreakingUpdateAsync(std::stop_token stop);
+    QFuture<void> DownloadAndInstallAsync(std::stop_token stop);
+    void Uninstall();
+    void DismissUninstallConfirm();
+    QFuture<void> ConfirmUninstallAsync(std::stop_token stop);
+    // Runs an install or uninstall: busy while it runs, its failure shown, a refresh after success.
+    // A cancellation ends it quietly (idle again, no message, no refresh); an unexpected failure
+    // leaves it as the operation's exception, with the row idle again.
+    QFuture<void> RunOperationAsync(std::function<QFuture<InstallOutcome>()> operation);
+    // A sink for progress reports from any thread, applied here in the order they were made.
+    ProgressSink MakeProgress();
+
+    // Whether one of the row's asynchronous commands is still running (an action, or the refresh
+    // or the program's closing after it).
+    bool HasRunningAction() const;
+
+    // True for an address the shell may open: http: or https:, the scheme in any ASCII case.
+    static bool IsWebAddress(const QString& address);
+
+signals:
+    void screenshotChanged();
+    void isBusyChanged();
+    void percentChanged();
+    void indeterminateChanged();
+    void statusMessageChanged();
+    void operationErrorChanged();
+    void hasOperationErrorChanged();
+    void isConfirmingUninstallChanged();
+    void isConfirmingBreakingUpdateChanged();
+    void showUninstallLinkChanged();
+    void showGetItChanged();
+    // The last running asynchronous command has ended.
+    void actionsFinished();
+
+private:
+    void ChoosePictureNow();
+    void FetchScreenshotAsync(const QString& id);
+    void SetScreenshot(std::optional<QImage> picture);
+    void SetIsBusy(bool busy);
+    void SetPercent(double percent);
+    void SetIndeterminate(bool indeterminate);
+    void SetStatusMessage(const QString& message);
+    void SetOperationError(const std::optional<QString>& error);
+    void SetIsConfirmingUninstall(bool confirming);
+    void SetIsConfirmingBreakingUpdate(bool confirming);
+    void ApplyProgress(const InstallProgress& progress);
+    AsyncCommand* MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute);
+    // An unexpected failure of an action: shown where an outcome's failure would be.
+    void ShowUnexpectedError(const QString& message);
+
+    ProductStatus m_status;
+    ChangelogCallback m_showChangelog;
+    ProductInstaller m_installer;
+    ProductArtService m_pictureService;
+    bool m_isNewProduct = false;
+    RefreshCallback m_refresh;
+    TargetProvider m_targetProvider;
+    RowContext m_context;
+
+    std::optional<QImage> m_screenshot;
+    bool m_isBusy = false;
+    double m_percent = 0;
+    bool m_indeterminate = false;
+    QString m_statusMessage;
+    std::optional<QString> m_operationError;
+    bool m_isConfirmingUninstall = false;
+    bool m_isConfirmingBreakingUpdate = false;
+
+    mutable Command* m_showChangelogCommand = nullptr;
+    mutable AsyncCommand* m_getItCommand = nullptr;
+    mutable Command* m_getItCancelCommand = nullptr;
+    mutable AsyncCommand* m_confirmBreakingUpdateCommand = nullptr;
+    mutable Command* m_dismissBreakingUpdateConfirmCommand = nullptr;
+    mutable Command* m_uninstallCommand = nullptr;
+    mutable AsyncCommand* m_confirmUninstallCommand = nullptr;
+    mutable Command* m_dismissUninstallConfirmCommand = nullptr;
+};
+
+} // namespace Quenmark

@@ -1,0 +1,432 @@
+// The main view model against a loopback site and a Wine prefix of registry files written here:
+// construction from the settings, the refresh and its rows, the filter and the view, new
+// products, the counters and the status line, the settings' persistence points.
+
+#include "ViewModels/MainViewModel.h"
+
+#include "Services/Catalog/AppSettings.h"
+#include "Services/Catalog/SettingsStore.h"
+#include "Support/LoopbackServer.h"
+#include "ViewModelTestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Quenmark;
+using namespace Quenmark::Testing;
+
+class MainViewModelTests : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScopedDataHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_prefix;
+    std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<LoopbackServer> m_server;
+    QList<int> m_quits;
+
+    QString SettingsFile() const { return m_home->DataFolder() + QStringLiteral("/settings.json"); }
+
+    void ServeCatalog(const QList<QByteArray>& products, std::chrono::milliseconds delay = {})
+    {
+        CannedResponse response;
+        response.Body = CatalogJson(products).toStdString();
+        response.Delay = delay;
+        m_server->Serve("/catalog.json", response);
+    }
+
+    std::unique_ptr<MainViewModel> Make()
+    {
+        MainServices services = MainServices::ForSite(QString::fromStdString(m_server->BaseUrl()), m_home->DataFolder(),
+                                                      m_prefix->path() + QStringLiteral("/no-pictures/"));
+        services.Quit = [this](int code) { m_quits.append(code); };
+        auto vm = std::make_unique<MainViewModel>(std::move(services));
+        // Both lists are checked for consistent model signals on every change.
+        new QAbstractItemModelTester(vm->Rows(), QAbstractItemModelTester::FailureReportingMode::QtTest, vm.get());
+        new QAbstractItemModelTester(vm->MusicSystems(), QAbstractItemModelTester::FailureReportingMode::QtTest, vm.get());
+        return vm;
+    }
+
+    static void Refresh(MainViewModel& vm) { QVERIFY(Await(vm.RefreshAsync())); }
+
+    static QStringList Names(const MainViewModel& vm)
+    {
+        QStringList names;
+        for (QObject* item : vm.Rows()->Items())
+            names.append(qobject_cast<ProductRowViewModel*>(item)->Name());
+        return names;
+    }
+
+    void SaveSettings(const AppSettings& settings) { SettingsStore(m_home->DataFolder()).Save(settings); }
+
+    static QByteArray Plugin(const QByteArray& id, const QByteArray& name, const QByteArray& latest = "1.0.0")
+    {
+        return ProductJson(id, name, "vst3", latest, ReleaseJson(latest, "plugin"));
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<ScopedDataHome>();
+        m_prefix = std::make_unique<QTemporaryDir>();
+        m_env = std::make_unique<ScopedEnv>();
+        m_env->Set("WINEPREFIX", m_prefix->path().toUtf8());
+        m_env->Set("QUENMARK_SHOW_MODAL", std::nullopt);
+        m_server = std::make_unique<LoopbackServer>();
+        m_quits.clear();
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_env.reset();
+        m_prefix.reset();
+        m_home.reset();
+    }
+
+    void construction_takesTheSettings_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<ProductFilter>("expectedFilter");
+        QTest::addColumn<ViewMode>("expectedView");
+        QTest::newRow("names") << "Plugins" << "Table" << ProductFilter::Plugins << ViewMode::Table;
+        QTest::newRow("other letter case") << "aDDoNS" << "TABLE" << ProductFilter::AddOns << ViewMode::Table;
+        QTest::newRow("numbers") << "2" << "1" << ProductFilter::Standalone << ViewMode::Table;
+        QTest::newRow("unknown") << "Everything" << "Grid" << ProductFilter::All << ViewMode::Cards;
+        QTest::newRow("number outside") << "7" << "-1" << ProductFilter::All << ViewMode::Cards;
+        QTest::newRow("non-ASCII case folding") << "A\u1E0C\u1E0COns" << "Cards" << ProductFilter::All << ViewMode::Cards;
+    }
+
+    void construction_takesTheSettings()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, view);
+        AppSettings settings;
+        settings.Filter = filter;
+        settings.View = view;
+        SaveSettings(settings);
+        const QByteArray before = ReadFile(SettingsFile());
+
+        const auto vm = Make();
+        QTEST(vm->Filter(), "expectedFilter");
+        QTEST(vm->ViewMode(), "expectedView");
+        // Nothing is saved, filtered or fetched while constructing.
+        QCOMPARE(ReadFile(SettingsFile()), before);
+        QCOMPARE(vm->Rows()->Count(), 0);
+        QCOMPARE(m_server->HitCount("/catalog.json"), 0);
+        QCOMPARE(vm->StatusLine(), QString());
+        QCOMPARE(vm->AppVersion(), QStringLiteral("1.0.0"));
+    }
+
+    void filterAndView_saveOnlyChanges()
+    {
+        ServeCatalog({Plugin("comp", "Comp"),
+                      ProductJson("editor", "Editor", "app", "1.0.0", ReleaseJson("1.0.0", "app"))});
+        const auto vm = Make();
+        Refresh(*vm);
+        QCOMPARE(Names(*vm), (QStringList{"Comp", "Editor"}));
+        QFile::remove(SettingsFile());
+
+        QSignalSpy filterChanged(vm.get(), &MainViewModel::filterChanged);
+        vm->SetFilterAllCommand()->Execute(); // already All
+        vm->SetCardsViewCommand()->Execute(); // already Cards
+        QVERIFY(!QFile::exists(SettingsFile()));
+        QCOMPARE(filterChanged.count(), 0);
+
+        // The rows are refilled before the change is announced, and the new name is saved.
+        QStringList namesWhenAnnounced;
+        connect(vm.get(), &MainViewModel::filterChanged, this, [&] { namesWhenAnnounced = Names(*vm); });
+        vm->SetFilterStandaloneCommand()->Execute();
+        QCOMPARE(namesWhenAnnounced, QStringList{"Editor"});
+        QVERIFY(vm->IsFilterStandalone());
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("filter":"Standalone")"));
+
+        vm->SetTableViewCommand()->Execute();
+        QVERIFY(vm->IsTableView());
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("view":"Table")"));
+
+        vm->SetFilterPluginsCommand()->Execute();
+        QCOMPARE(Names(*vm), QStringList{"Comp"});
+        vm->SetFilterAddOnsCommand()->Execute();
+        QCOMPARE(Names(*vm), QStringList());
+
+        // The AAX choice is kept once made; an unchanged value writes nothing.
+        QFile::remove(SettingsFile());
+        vm->SetIncludeAax(false);
+        QVERIFY(!QFile::exists(SettingsFile()));
+        vm->SetIncludeAax(true);
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("macIncludeAax":true)"));
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("filter":"AddOns","view":"Table")"));
+    }
+
+    void firstRun_marksNothingNew_andStoresTheIds()
+    {
+        ServeCatalog({Plugin("c-verb", "Verb"), Plugin("a-comp", "Comp"), Plugin("b-eq", "EQ")});
+        const auto vm = Make();
+        Refresh(*vm);
+        QCOMPARE(vm->NewProductsAvailable(), 0);
+        for (QObject* row : vm->Rows()->Items())
+            QVERIFY(!qobject_cast<ProductRowViewModel*>(row)->IsNewProduct());
+        QCOMPARE(Names(*vm), (QStringList{"Comp", "EQ", "Verb"}));
+        QVERIFY(vm->StatusLine().startsWith(QStringLiteral("Everything installed is up to date \u00B7 checked ")));
+        QCOMPARE(SettingsStore(m_home->DataFolder()).Load().KnownProducts, (QList<QString>{"a-comp", "b-eq", "c-verb"}));
+    }
+
+    void laterProduct_isNewForExactlyOneRefresh()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp"), Plugin("b-eq", "EQ")});
+        const auto vm = Make();
+        Refresh(*vm);
+
+        ServeCatalog({Plugin("a-comp", "Comp"), Plugin("b-eq", "EQ"), Plugin("z-new", "Zither")});
+        Refresh(*vm);
+        QCOMPARE(Names(*vm), (QStringList{"Zither", "Comp", "EQ"}));
+        QVERIFY(vm->Rows()->ItemAt<ProductRowViewModel>(0)->IsNewProduct());
+        QCOMPARE(vm->NewProductsAvailable(), 1);
+        QVERIFY(vm->StatusLine().startsWith(QStringLiteral("1 new \u00B7 Everything installed is up to date")));
+
+        Refresh(*vm); // same run: already known
+        QCOMPARE(Names(*vm), (QStringList{"Comp", "EQ", "Zither"}));
+        QCOMPARE(vm->NewProductsAvailable(), 0);
+        QVERIFY(vm->StatusLine().startsWith(QStringLiteral("Everything installed")));
+    }
+
+    void ownRow_onlyWhenNewer_andCounted()
+    {
+        const auto self = [](const QByteArray& latest) {
+            return ProductJson("quenmark-installer", "Quenmark Installer", "app", latest, ReleaseJson(latest, "app"));
+        };
+        ServeCatalog({Plugin("a-comp", "Comp"), self("1.0.0")}); // the build's own version
+        const auto vm = Make();
+        Refresh(*vm);
+        QCOMPARE(Names(*vm), QStringList{"Comp"});
+        QCOMPARE(vm->UpdatesAvailable(), 0);
+
+        ServeCatalog({Plugin("a-comp", "Comp"), self("9.0.0")});
+        Refresh(*vm);
+        QCOMPARE(Names(*vm), (QStringList{"Comp", "Quenmark Installer"}));
+        QCOMPARE(vm->UpdatesAvailable(), 1);
+        QVERIFY(vm->StatusLine().startsWith(QStringLiteral("1 update available \u00B7 checked ")));
+        QVERIFY(!vm->Rows()->ItemAt<ProductRowViewModel>(1)->IsNewProduct());
+        // The program's own id never becomes a known product.
+        QVERIFY(!SettingsStore(m_home->DataFolder()).Load().KnownProducts.contains("quenmark-installer"));
+    }
+
+    void addOnRows_neverNew_butCounted()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp")});
+        const auto vm = Make();
+        Refresh(*vm); // a history, so that new products can be new
+
+        const QByteArray addOns = R"(, "addons": [ { "id": "pack", "name": "Pack", "component": "pack", "win": { "appId": "HallPack" } } ])";
+        const QByteArray releases = ReleaseJson("2.0.0", "plugin") + ", " + ReleaseJson("2.0.0", "pack", "none", "dl/pack-2.0.0.exe");
+        ServeCatalog({Plugin("a-comp", "Comp"), ProductJson("hall", "Hall", "vst3", "2.0.0", releases, addOns)});
+        WriteUninstallEntries(m_prefix->path(), {{"hall", "1.0.0"}, {"HallPack", "1.0.0"}});
+        Refresh(*vm);
+
+        QCOMPARE(Names(*vm), (QStringList{"Hall", "Comp", "Hall \u2014 Pack"}));
+        QVERIFY(!vm->Rows()->ItemAt<ProductRowViewModel>(2)->IsNewProduct());
+        QCOMPARE(vm->UpdatesAvailable(), 2); // the product and its add-on
+        QCOMPARE(vm->NewProductsAvailable(), 1);
+        QVERIFY(vm->StatusLine().startsWith(QStringLiteral("1 new \u00B7 2 updates available \u00B7 checked ")));
+
+        vm->SetFilterAddOnsCommand()->Execute();
+        QCOMPARE(Names(*vm), QStringList{"Hall \u2014 Pack"});
+        // On Windows (and its stand-in) there is no macOS destination.
+        QVERIFY(!vm->PluginTarget());
+        QVERIFY(!vm->AddOnTarget());
+        QCOMPARE(vm->MusicSystems()->Count(), 0);
+        QCOMPARE(vm->TargetSummary(), QStringLiteral("Plug-ins install on the system running now, as usual."));
+    }
+
+    void statusLine_texts_data()
+    {
+        QTest::addColumn<bool>("fromCache");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("hasTime");
+        QTest::addColumn<int>("newCount");
+        QTest::addColumn<int>("updates");
+        QTest::addColumn<QString>("expected");
+        const QString dash = QStringLiteral("\u2014");
+        QTest::newRow("cache") << true << "No connection." << true << 2 << 3
+                               << "No connection. \u2014 showing the last check (TIME).";
+        QTest::newRow("cache, no time") << true << "No connection." << false << 0 << 0
+                                        << "No connection. \u2014 showing the last check (\u2014).";
+        QTest::newRow("0 updates") << false << "" << true << 0 << 0 << "Everything installed is up to date \u00B7 checked TIME";
+        QTest::newRow("1 update") << false << "" << true << 0 << 1 << "1 update available \u00B7 checked TIME";
+        QTest::newRow("n updates") << false << "" << true << 0 << 12 << "12 updates available \u00B7 checked TIME";
+        QTest::newRow("1 new") << false << "" << true << 1 << 0 << "1 new \u00B7 Everything installed is up to date \u00B7 checked TIME";
+        QTest::newRow("n new") << false << "" << true << 1000 << 2 << "1000 new \u00B7 2 updates available \u00B7 checked TIME";
+        QTest::newRow("no time") << false << "" << false << 0 << 1 << "1 update available \u00B7 checked \u2014";
+    }
+
+    void statusLine_texts()
+    {
+        QFETCH(bool, fromCache);
+        QFETCH(QString, error);
+        QFETCH(bool, hasTime);
+        QFETCH(int, newCount);
+        QFETCH(int, updates);
+        QFETCH(QString, expected);
+        CatalogResult result;
+        result.FromCache = fromCache;
+        if (!error.isEmpty())
+            result.Error = error;
+        const QDateTime utc(QDate(2026, 12, 17), QTime(7, 5), Qt::UTC);
+        if (hasTime)
+            result.RefreshedUtc = utc;
+        const QDateTime local = utc.toLocalTime();
+        expected.replace(QStringLiteral("TIME"), QString::asprintf("%02d:%02d", local.time().hour(), local.time().minute()));
+        QCOMPARE(MainViewModel::StatusLineFor(result, newCount, updates), expected);
+    }
+
+    void offline_showsTheCachedCatalog()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")});
+        WriteUninstallEntries(m_prefix->path(), {{"a-comp", "1.0.0"}});
+        const auto vm = Make();
+        Refresh(*vm);
+        QVERIFY(!vm->IsOffline());
+
+        CannedResponse failure;
+        failure.Status = 503;
+        m_server->Serve("/catalog.json", failure);
+        Refresh(*vm);
+        QVERIFY(vm->IsOffline());
+        QCOMPARE(Names(*vm), QStringList{"Comp"});
+        QCOMPARE(vm->UpdatesAvailable(), 1);
+        QVERIFY2(vm->StatusLine().contains(QStringLiteral(" \u2014 showing the last check (")), qPrintable(vm->StatusLine()));
+        QVERIFY(!vm->StatusLine().contains(QStringLiteral("update")));
+    }
+
+    void refreshWithoutCatalog_emptiesTheRows_andSavesNothing()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")});
+        WriteUninstallEntries(m_prefix->path(), {{"a-comp", "1.0.0"}});
+        const auto vm = Make();
+        Refresh(*vm);
+        QCOMPARE(vm->UpdatesAvailable(), 1);
+        QFile::remove(m_home->DataFolder() + QStringLiteral("/catalog.json")); // no cached copy
+        const QByteArray settings = ReadFile(SettingsFile());
+
+        CannedResponse missing;
+        missing.Status = 404;
+        m_server->Serve("/catalog.json", missing);
+        Refresh(*vm);
+        QCOMPARE(vm->Rows()->Count(), 0);
+        QCOMPARE(vm->UpdatesAvailable(), 0);
+        QVERIFY(vm->IsOffline());
+        QVERIFY(!vm->StatusLine().isEmpty());
+        QVERIFY(!vm->StatusLine().startsWith(QStringLiteral("Checking")));
+        QCOMPARE(ReadFile(SettingsFile()), settings);
+        QVERIFY(!vm->IsBusy());
+    }
+
+    void refreshWhileBusy_doesNothing()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp")}, std::chrono::milliseconds(400));
+        const auto vm = Make();
+        QSignalSpy canExecute(vm->RefreshCommand(), &AsyncCommand::canExecuteChanged);
+        QFuture<void> first = vm->RefreshAsync();
+        QVERIFY(vm->IsBusy());
+        QVERIFY(!vm->RefreshCommand()->CanExecute());
+        QCOMPARE(vm->StatusLine(), QStringLiteral("Checking 127.0.0.1\u2026"));
+        QFuture<void> second = vm->RefreshAsync();
+        QVERIFY(second.isFinished());
+        vm->RefreshCommand()->Execute(); // cannot execute: nothing happens
+        QVERIFY(Await(first));
+        QVERIFY(!vm->IsBusy());
+        QVERIFY(vm->RefreshCommand()->CanExecute());
+        QCOMPARE(canExecute.count(), 2); // at the start and at the end
+        QCOMPARE(m_server->HitCount("/catalog.json"), 1);
+    }
+
+    void showModal_opensTheFirstChangelog()
+    {
+        m_env->Set("QUENMARK_SHOW_MODAL", QByteArray("1"));
+        ServeCatalog({Plugin("a-comp", "Comp", "1.0.0"), Plugin("b-eq", "EQ", "2.0.0"), Plugin("c-verb", "Verb", "3.0.0")});
+        WriteUninstallEntries(m_prefix->path(), {{"a-comp", "1.0.0"}, {"b-eq", "1.0.0"}, {"c-verb", "1.0.0"}});
+        const auto vm = Make();
+        vm->SetFilterAddOnsCommand()->Execute(); // the filter plays no part
+        Refresh(*vm);
+        QVERIFY(vm->ChangelogVisible());
+        QVERIFY(vm->ChangelogProduct());
+        QCOMPARE(vm->ChangelogProduct()->Name(), QStringLiteral("EQ"));
+
+        // The overlay keeps showing its row after a refresh replaced it, until closed.
+        vm->CloseChangelogCommand()->Execute();
+        QVERIFY(!vm->ChangelogVisible());
+        QCOMPARE(vm->ChangelogProduct()->Name(), QStringLiteral("EQ"));
+    }
+
+    void withoutShowModal_theOverlayStaysClosed()
+    {
+        ServeCatalog({Plugin("b-eq", "EQ", "2.0.0")});
+        WriteUninstallEntries(m_prefix->path(), {{"b-eq", "1.0.0"}});
+        const auto vm = Make();
+        Refresh(*vm);
+        QVERIFY(!vm->ChangelogVisible());
+        QVERIFY(!vm->ChangelogProduct());
+        vm->Rows()->ItemAt<ProductRowViewModel>(0)->ShowChangelogCommand()->Execute();
+        QVERIFY(vm->ChangelogVisible());
+        QCOMPARE(vm->ChangelogProduct(), vm->Rows()->ItemAt<ProductRowViewModel>(0));
+    }
+
+    void catalogNames_forDescriptions()
+    {
+        ServeCatalog({ProductJson("a-comp", "The Comp", "vst3", "1.0.0", ReleaseJson("1.0.0", "plugin"),
+                                  R"(, "description": "Pairs with EQ and The Comp.")"),
+                      Plugin("b-eq", "EQ"), Plugin("c-blank", "  ")});
+        const auto vm = Make();
+        Refresh(*vm);
+        QCOMPARE(vm->CatalogNames(), (QList<QString>{"The Comp", "EQ"}));
+        const ProductRowViewModel* row = vm->AllRows().constLast();
+        QCOMPARE(row->Name(), QStringLiteral("The Comp"));
+        QVERIFY(row->HasDescription());
+        const QVariantList parts = row->DescriptionPartsList();
+        QCOMPARE(parts.size(), 5);
+        QCOMPARE(parts[1].toMap()[QStringLiteral("Text")].toString(), QStringLiteral("EQ"));
+        QVERIFY(parts[3].toMap()[QStringLiteral("IsProductName")].toBool());
+        QCOMPARE(parts[3].toMap()[QStringLiteral("Text")].toString(), QStringLiteral("The\u00A0Comp"));
+    }
+
+    void droppedRow_livesUntilItsActionHasEnded()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp")});
+        CannedResponse slow; // longer than the catalog says: the download fails its check
+        slow.ContentType = "application/octet-stream";
+        slow.Body = std::string(40, 'x');
+        slow.PieceSize = 4;
+        slow.PieceDelay = std::chrono::milliseconds(40);
+        m_server->Serve("/dl/plugin-1.0.0.exe", slow);
+        const auto vm = Make();
+        Refresh(*vm);
+        QPointer<ProductRowViewModel> row = vm->AllRows().constFirst();
+        bool failed = false;
+        connect(row, &ProductRowViewModel::hasOperationErrorChanged, this, [&] { failed = true; });
+        row->GetItCommand()->Execute();
+        QVERIFY(row->IsBusy());
+
+        Refresh(*vm); // replaces every row while the action runs
+        QVERIFY(vm->AllRows().constFirst() != row);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(row);
+        QTRY_VERIFY(failed);
+        QTRY_VERIFY(row.isNull()); // released once its action has ended
+    }
+
+    void appVersion_threeComponents()
+    {
+        QCOMPARE(MainViewModel::ThreeComponentVersion(QStringLiteral("1.3.7.0")), QStringLiteral("1.3.7"));
+        QCOMPARE(MainViewModel::ThreeComponentVersion(QStringLiteral("2.1")), QStringLiteral("2.1.0"));
+        QCOMPARE(MainViewModel::ThreeComponentVersion(QString()), QStringLiteral("0.1.0"));
+    }
+};
+
+QUENMARK_VIEWMODEL_TEST_MAIN(MainViewModelTests)
+#include "MainViewModelTests.moc"

@@ -1,0 +1,106 @@
+#pragma once
+
+// Shared by the view-model tests: their main (a QGuiApplication on the offscreen platform, libcurl
+// set up once, the sandboxed environment), waiting for futures while the event loop runs, and
+// small builders for catalogs and the Wine prefix's registry.
+
+#include "Support/TestFiles.h" // ReadFile
+#include "Support/TestSandbox.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <curl/curl.h>
+
+#define QUENMARK_VIEWMODEL_TEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        curl_global_init(CURL_GLOBAL_DEFAULT);                                                                         \
+        Quenmark::Testing::TestSandbox::EnterProcessSandbox();                                                         \
+        QGuiApplication app(argc, argv);                                                                               \
+        TestClass test;                                                                                                \
+        const int result = QTest::qExec(&test, argc, argv);                                                            \
+        curl_global_cleanup();                                                                                         \
+        return result;                                                                                                 \
+    }
+
+namespace Quenmark::Testing {
+
+// Runs the event loop until the future has finished (continuations on the user-interface thread
+// need it); false when it did not within the bound, which only guards against a hang.
+template <typename T>
+bool Await(const QFuture<T>& future, int milliseconds = 30000)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, milliseconds);
+}
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// One release with one "win" artifact of the given component.
+inline QByteArray ReleaseJson(const QByteArray& version, const QByteArray& component, const QByteArray& soundChange = "none",
+                              const QByteArray& file = {})
+{
+    const QByteArray name = file.isEmpty() ? "dl/" + component + "-" + version + ".exe" : file;
+    return R"({ "version": ")" + version + R"(", "date": "2026-01-01", "soundChange": ")" + soundChange
+        + R"(", "summary": "Release )" + version + R"(.", "artifacts": [ { "component": ")" + component
+        + R"(", "os": "win", "variant": "installer", "file": ")" + name + R"(", "bytes": 10 } ] })";
+}
+
+// One release with one "win" installer of a standalone application that passes verification:
+// its size and SHA-256 are those of `installer`, and it is not signed.
+inline QByteArray VerifiedAppRelease(const QByteArray& version, const QByteArray& file, const QByteArray& installer)
+{
+    return R"({ "version": ")" + version + R"(", "date": "2026-12-01", "summary": "First.", "artifacts": [ )"
+        + R"({ "component": "app", "os": "win", "variant": "installer", "file": ")" + file + R"(", "bytes": )"
+        + QByteArray::number(installer.size()) + R"(, "sha256": ")"
+        + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex() + R"(", "signed": false } ] })";
+}
+
+// A product entry: "id": {...}. `kind` is the Windows install kind ("vst3" or "app"); `extra`
+// adds members (with a leading comma).
+inline QByteArray ProductJson(const QByteArray& id, const QByteArray& name, const QByteArray& kind,
+                              const QByteArray& latest, const QByteArray& releases, const QByteArray& extra = {})
+{
+    const QByteArray bundle = kind == "vst3" ? R"(, "bundle": ")" + id + R"(.vst3")" : QByteArray();
+    return "\"" + id + R"(": { "name": ")" + name + R"(", "page": "products/)" + id
+        + R"(", "install": { "win": { "appId": ")" + id + R"(", "kind": ")" + kind + "\"" + bundle
+        + R"( } }, "latest": { "win": ")" + latest + R"(" }, "releases": [ )" + releases + " ]" + extra + " }";
+}
+
+inline QByteArray CatalogJson(const QList<QByteArray>& products)
+{
+    QByteArray json = R"({ "schemaVersion": 1, "products": { )";
+    for (qsizetype i = 0; i < products.size(); ++i)
+        json += (i ? ", " : "") + products[i];
+    return json + " } }";
+}
+
+// <prefix>/system.reg with an uninstall entry "<appId>_is1" per pair of app id and version.
+inline void WriteUninstallEntries(const QString& prefix, const QList<std::pair<QString, QString>>& entries)
+{
+    QByteArray reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
+    for (const auto& [appId, version] : entries) {
+        reg += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\" + appId.toUtf8()
+            + "_is1] 1797499022\n";
+        reg += "\"DisplayVersion\"=\"" + version.toUtf8() + "\"\n";
+        reg += "\"UninstallString\"=\"\\\"C:\\\\Program Files\\\\Quenmark\\\\" + appId.toUtf8()
+            + "\\\\unins000.exe\\\" /SILENT\"\n\n";
+    }
+    WriteBytes(prefix + QStringLiteral("/system.reg"), reg);
+}
+
+} // namespace Quenmark::Testing
