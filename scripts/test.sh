@@ -22,16 +22,18 @@ step() {
 results="$root/build/test-results"
 rm -rf "$results" && mkdir -p "$results"
 
+# build_and_test PRESET [TARGET]: configure, build (everything, or just TARGET), run the preset's tests.
 build_and_test() {
-  local preset="$1"
+  local preset="$1" target="${2:-}"
   cmake --preset "$preset" >/dev/null &&
-    cmake --build --preset "$preset" &&
+    cmake --build --preset "$preset" ${target:+--target "$target"} &&
     ctest --preset "$preset" --output-junit "$results/$preset.xml"
 }
 
 step "tests (dev)" build_and_test dev
 step "the window as a person uses it (Xvfb, AT-SPI)" bash scripts/gui-test.sh
-step "unit tests under sanitizers (asan)" build_and_test asan
+# The sanitizer run covers the unit tests only, so it builds only those.
+step "unit tests under sanitizers (asan)" build_and_test asan QuenmarkUnitTests
 step "Windows platform layer under Wine" bash scripts/test-windows.sh
 step "fuzzers" bash scripts/run-fuzzers.sh "${QUENMARK_FUZZ_SECONDS:-15}"
 
