@@ -1,10 +1,11 @@
 #include "Services/Catalog/CatalogClient.h"
 
 #include "Services/Catalog/CatalogJsonContext.h"
-#include "Services/Common/OperationCanceled.h"
 #include "Services/Common/Ascii.h"
 #include "Services/Common/Blank.h"
+#include "Services/Common/OperationCanceled.h"
 #include "Services/Common/TextFiles.h"
+#include "Services/Common/WorkerPools.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -82,7 +83,7 @@ CatalogClient::CatalogClient(QString siteBase, std::chrono::milliseconds timeout
 QFuture<CatalogResult> CatalogClient::GetAsync(std::stop_token stop) const
 {
     // The copy shares the HTTP client and keeps it alive for the fetch.
-    return QtConcurrent::run([client = *this, stop] { return client.Get(stop); });
+    return QtConcurrent::run(&WorkerPools::Catalog(), [client = *this, stop] { return client.Get(stop); });
 }
 
 CatalogResult CatalogClient::Get(std::stop_token stop) const

@@ -3,6 +3,7 @@
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Common/SafeFileName.h"
 #include "Services/Common/TextFiles.h"
+#include "Services/Common/WorkerPools.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ std::optional<QString> ProductArtService::CachedPath(QStringView id, const QStri
 QFuture<std::optional<QString>> ProductArtService::FetchAsync(const QString& id, std::stop_token stop) const
 {
     // The copy shares the HTTP client and keeps it alive for the fetch.
-    return QtConcurrent::run([service = *this, id, stop] { return service.Fetch(id, stop); });
+    return QtConcurrent::run(&WorkerPools::Pictures(), [service = *this, id, stop] { return service.Fetch(id, stop); });
 }
 
 std::optional<QString> ProductArtService::Fetch(const QString& id, std::stop_token stop) const
