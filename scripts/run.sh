@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs the program. Until the window exists this prints the
-# console report of the example catalog (examples/catalog.json) against the example Wine prefix;
-# point QUENMARK_CATALOG or WINEPREFIX elsewhere to report on something else. Extra arguments are
-# passed to the program (for instance --sim-mac). Without a display it prints the console report of
-# the demo site instead (scripts/demo-site.sh report).
+# Sets up the machine, builds, and runs the program against the demo site: nginx on a loopback port
+# serving examples/demo-site, a demo build of the program whose site is that address, and a
+# throwaway Wine prefix under build/demo-site standing in for a Windows computer (when Wine is
+# present). The window opens; when it closes, the demo site stops. Nothing comes from the internet.
+# Without a display it prints the console report of the demo site instead. Extra arguments go to the
+# program (for instance --report, or --report --sim-mac).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -15,9 +16,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display, so no window; here is the console report of the demo site instead." >&2
   exec bash scripts/demo-site.sh report "$@"
 fi
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target QuenmarkInstaller
 
-export QUENMARK_CATALOG="${QUENMARK_CATALOG:-$root/examples/catalog.json}"
-export WINEPREFIX="${WINEPREFIX:-$root/examples/wineprefix}"
-exec "$root/build/dev/src/App/QuenmarkInstaller" --report "$@"
+bash scripts/demo-site.sh start
+trap 'bash scripts/demo-site.sh stop' EXIT
+eval "$(bash scripts/demo-site.sh env)"
+status=0
+"$QUENMARK_DEMO_PROGRAM" "$@" || status=$?
+exit "$status"
