@@ -3,6 +3,7 @@
 // printed during the run fails it, since a binding that silently fails is a look that silently breaks.
 
 #include "Assets/InterFont.h"
+#include "Support/QmlWarnings.h"
 #include "Styles/ToolkitStyle.h"
 
 #include <QMessageLogContext>
@@ -18,26 +19,7 @@ Q_IMPORT_QML_PLUGIN(Quenmark_StylesPlugin)
 
 namespace {
 
-int qmlWarnings = 0;
 bool interRegistered = false;
-QtMessageHandler previousHandler = nullptr;
-
-// QML reports problems with the file and line first ("qrc:/qt/qml/...:12:5: ...") or under the
-// qml/js logging categories; the offscreen platform's own chatter is neither.
-bool IsQmlMessage(const QMessageLogContext& context, const QString& message)
-{
-    const QLatin1StringView category(context.category ? context.category : "");
-    return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
-           category.startsWith(QLatin1StringView("qt.qml")) || message.contains(QLatin1StringView("qrc:/")) ||
-           message.contains(QLatin1StringView(".qml:"));
-}
-
-void CountQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && IsQmlMessage(context, message))
-        ++qmlWarnings;
-    previousHandler(type, context, message);
-}
 
 class Setup : public QObject {
     Q_OBJECT
@@ -55,7 +37,7 @@ public slots:
 
 int main(int argc, char** argv)
 {
-    previousHandler = qInstallMessageHandler(CountQmlWarnings);
+    Quenmark::Testing::QmlWarnings::Install();
     Setup setup;
     const int failed = quick_test_main_with_setup(argc, argv, "Styles", QUICK_TEST_SOURCE_DIR, &setup);
     int problems = 0;
@@ -63,7 +45,7 @@ int main(int argc, char** argv)
         std::fputs("FAIL: the bundled Inter faces could not be registered\n", stderr);
         ++problems;
     }
-    if (qmlWarnings > 0) {
+    if (const int qmlWarnings = Quenmark::Testing::QmlWarnings::Count(); qmlWarnings > 0) {
         std::fprintf(stderr, "FAIL: %d QML warning(s) printed during the run\n", qmlWarnings);
         ++problems;
     }

@@ -4,6 +4,7 @@
 // printed during the run fails it: a binding that silently fails is a window that silently breaks.
 
 #include "Assets/InterFont.h"
+#include "Support/QmlWarnings.h"
 #include "FakeViewModels.h"
 #include "Styles/ToolkitStyle.h"
 
@@ -21,23 +22,6 @@ Q_IMPORT_QML_PLUGIN(Quenmark_ViewsPlugin)
 
 namespace {
 
-int qmlWarnings = 0;
-QtMessageHandler previousHandler = nullptr;
-
-bool IsQmlMessage(const QMessageLogContext& context, const QString& message)
-{
-    const QLatin1StringView category(context.category ? context.category : "");
-    return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
-           category.startsWith(QLatin1StringView("qt.qml")) || message.contains(QLatin1StringView("qrc:/")) ||
-           message.contains(QLatin1StringView(".qml:"));
-}
-
-void CountQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && IsQmlMessage(context, message))
-        ++qmlWarnings;
-    previousHandler(type, context, message);
-}
 
 class Setup : public QObject {
     Q_OBJECT
@@ -63,10 +47,10 @@ public slots:
 
 int main(int argc, char** argv)
 {
-    previousHandler = qInstallMessageHandler(CountQmlWarnings);
+    Quenmark::Testing::QmlWarnings::Install();
     Setup setup;
     const int failed = quick_test_main_with_setup(argc, argv, "Views", QUICK_TEST_SOURCE_DIR, &setup);
-    if (qmlWarnings > 0) {
+    if (const int qmlWarnings = Quenmark::Testing::QmlWarnings::Count(); qmlWarnings > 0) {
         std::fprintf(stderr, "FAIL: %d QML warning(s) printed during the run\n", qmlWarnings);
         return failed + 1;
     }
