@@ -8,16 +8,16 @@ The outputs are committed (a few kilobytes each); the demo uses them as they are
 same frame, palette and lettering as the packaged pictures (scripts/make-assets.py), so it needs the
 same packages: python3-pil and fonts-inter.
 """
-import importlib.util
 import math
 import os
+import runpy
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
-spec = importlib.util.spec_from_file_location("make_assets", os.path.join(ROOT, "scripts", "make-assets.py"))
-assets = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(assets)
+# The packaged pictures' drawing code, loaded as a module (its file name has a hyphen).
+assets = types.SimpleNamespace(**runpy.run_path(os.path.join(ROOT, "scripts", "make-assets.py"), run_name="make_assets"))
 SS, PW, PH = assets.SS, assets.PW, assets.PH
 AMBER, TEAL, RUST, MUTED, BORDER, PANEL_ALT, TEXT = (assets.AMBER, assets.TEAL, assets.RUST, assets.MUTED,
                                                       assets.BORDER, assets.PANEL_ALT, assets.TEXT)
