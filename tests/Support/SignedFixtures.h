@@ -6,6 +6,8 @@
 #include "Platform/Authenticode.h"
 #include "Support/LoopbackServer.h"
 
+#include <gtest/gtest.h>
+
 #include <QString>
 
 #include <optional>
@@ -26,3 +28,14 @@ public:
 };
 
 } // namespace Quenmark::Testing
+
+// In a test's SetUp: skips the test when a tool for the signed fixtures is missing, and fails it when
+// the fixtures could not be made for any other reason.
+#define QUENMARK_REQUIRE_SIGNED_FIXTURES()                                                                   \
+    do {                                                                                                     \
+        if (const std::optional<QString> unavailable = ::Quenmark::Testing::SignedFixtures::Unavailable()) { \
+            if (unavailable->startsWith(QStringLiteral("missing: ")))                                       \
+                GTEST_SKIP() << "cannot make the signed fixtures: " << unavailable->toStdString();          \
+            FAIL() << unavailable->toStdString();                                                           \
+        }                                                                                                    \
+    } while (false)

@@ -22,11 +22,7 @@ class ArtifactReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::optional<QString> unavailable = SignedFixtures::Unavailable()) {
-            if (unavailable->startsWith(QStringLiteral("missing: ")))
-                GTEST_SKIP() << "cannot make the signed fixtures: " << unavailable->toStdString();
-            FAIL() << unavailable->toStdString();
-        }
+        QUENMARK_REQUIRE_SIGNED_FIXTURES();
     }
     static std::pair<int, QString> Report(const QStringList& names)
     {

@@ -39,12 +39,7 @@ class AuthenticodeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::optional<QString> unavailable = SignedFixtures::Unavailable()) {
-            // A missing tool skips; anything else the script reports is a failure.
-            if (unavailable->startsWith(QStringLiteral("missing: ")))
-                GTEST_SKIP() << "cannot make the signed fixtures: " << unavailable->toStdString();
-            FAIL() << unavailable->toStdString();
-        }
+        QUENMARK_REQUIRE_SIGNED_FIXTURES();
     }
 
     static QString Fixture(const QString& name) { return SignedFixtures::Path(name); }
