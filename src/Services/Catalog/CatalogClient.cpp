@@ -12,9 +12,9 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 namespace Quenmark {
 
@@ -145,22 +145,12 @@ CatalogResult CatalogClient::FromSite(std::stop_token stop) const
         request.Url = CatalogUrl();
         request.Timeout = m_timeout;
         request.MaxBodyBytes = MaxCatalogBytes;
-        // The body is gathered here, its room doubled whenever it runs out: a buffer grown chunk by
-        // chunk is reallocated and copied so often that a catalog of a few megabytes took twice as
-        // long to arrive as to read from a file.
-        QByteArray body;
-        request.OnBody = [&body](QByteArrayView chunk) {
-            if (body.capacity() - body.size() < chunk.size())
-                body.reserve(std::max(2 * body.capacity(), body.size() + chunk.size()));
-            body.append(chunk);
-            return true;
-        };
-        const HttpResponse response = m_http->Get(request, stop);
+        HttpResponse response = m_http->Get(request, stop);
         if (!response.Ok())
             return FallBackToCache(Describe(response.Error));
 
-        const QByteArray text = DecodeBody(body, response.Charset);
-        body = QByteArray(); // text shares it, or is a decoded copy
+        // The received bytes go once the text exists (it shares them, or is a decoded copy).
+        const QByteArray text = DecodeBody(std::exchange(response.Body, QByteArray()), response.Charset);
         std::optional<Catalog> catalog = Parse(text);
         if (!catalog)
             return FallBackToCache(QStringLiteral("catalog.json could not be parsed")); // cache untouched

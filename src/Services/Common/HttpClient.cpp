@@ -124,7 +124,12 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
             return 0;
         }
     } else {
-        response.Body.append(chunk);
+        // Room doubles whenever it runs out: a body grown chunk by chunk is reallocated and copied so
+        // often that a catalog of a few megabytes took twice as long to arrive as to read from a file.
+        QByteArray& body = response.Body;
+        if (body.capacity() - body.size() < chunk.size())
+            body.reserve(std::max(2 * body.capacity(), body.size() + chunk.size()));
+        body.append(chunk);
     }
     return bytes;
 }
