@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The demo site: the whole program working against a realistic site with nothing from the internet.
-# nginx serves examples/demo-site (built into build/demo-site) on a fixed loopback port, and a demo
-# build of the program (preset "demo") has that address as its site base. With Wine present, a
+# nginx serves examples/demo-site (built into build/demo-site) on a fixed loopback port, and the
+# program's demo twin (QuenmarkInstallerDemo of the dev build; it differs from QuenmarkInstaller only
+# in its site, QUENMARK_DEMO_SITE_BASE) has that address as its site base. With Wine present, a
 # throwaway Wine prefix under build/demo-site stands in for the Windows computer, with a few demo
 # products already installed in older versions; the demo installers really install into it.
 #
-#   scripts/demo-site.sh build    build what is missing: the demo build of the program and of
-#                                 QuenmarkArtifact, the demo installers (mingw-w64), the site
+#   scripts/demo-site.sh build    build what is missing: QuenmarkInstallerDemo and QuenmarkArtifact
+#                                 (dev build), the demo installers (mingw-w64), the site
 #   scripts/demo-site.sh start    build, make the Wine prefix on first use, start the server
 #   scripts/demo-site.sh stop     stop the server, by the pid it wrote
 #   scripts/demo-site.sh report   start, print the program's --report on the demo site (extra
 #                                 arguments go to the program), and stop again if this started it
 #   scripts/demo-site.sh site     only the demo installers and the site, with $QUENMARK_ARTIFACT_TOOL
-#                                 when set instead of the demo build's (the tests use their own build's)
+#                                 when set instead of the dev build's
 #   scripts/demo-site.sh prefix   only the demo's Wine prefix (after `site`), when Wine is present
 #   scripts/demo-site.sh reset    stop the server and forget what the demo installed and saw: its
 #                                 prefix and the program's demo data (made again on the next start)
@@ -21,7 +22,8 @@
 #
 # The program's own data (catalog cache, settings, downloads) go to build/demo-site/data, never the
 # user's. QUENMARK_DEMO_DIR moves everything of the demo (not the program build) elsewhere; the tests
-# use a temporary folder. Progress goes to stderr, so `report` prints nothing but the report on stdout.
+# use a temporary folder. QUENMARK_DEMO_BUILD names a build folder whose QuenmarkInstallerDemo and
+# QuenmarkArtifact are already built (the tests' own); nothing is built then. Progress goes to stderr, so `report` prints nothing but the report on stdout.
 # Exit status 3: the demo's port is taken by another program; 4 (prefix): Wine cannot run here.
 #
 # "New on the second start": the site publishes the template's laterProducts (The Spire) only once
@@ -31,8 +33,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 demo=${QUENMARK_DEMO_DIR:-$root/build/demo-site}
-build=$root/build/demo
-program=$build/src/App/QuenmarkInstaller
+build=${QUENMARK_DEMO_BUILD:-$root/build/dev}
+program=$build/src/App/QuenmarkInstallerDemo
 tool=${QUENMARK_ARTIFACT_TOOL:-$build/src/Tools/QuenmarkArtifact}
 source_dir=$root/examples/demo-site
 site=$demo/site
@@ -45,15 +47,20 @@ fail() { say "$*"; exit 1; }
 
 # --- build ------------------------------------------------------------------------------------------
 build_program() {
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    say "configuring the demo build (preset demo)"
-    (cd "$root" && cmake --preset demo >&2) || fail "configuring the demo build failed"
+  if [ -n "${QUENMARK_DEMO_BUILD:-}" ]; then
+    [ -x "$program" ] && [ -x "$tool" ] || fail "$build has no QuenmarkInstallerDemo or QuenmarkArtifact"
+    return 0
   fi
-  (cd "$root" && cmake --build --preset demo >&2) || fail "the demo build failed"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    say "configuring the dev build"
+    (cd "$root" && cmake --preset dev >&2) || fail "configuring the dev build failed"
+  fi
+  (cd "$root" && cmake --build --preset dev --target QuenmarkInstallerDemo QuenmarkArtifact >&2) ||
+    fail "building QuenmarkInstallerDemo failed"
 }
 
-# The site base the demo build was made with, and its port: the preset is their one home.
-site_base() { sed -n 's/^QUENMARK_SITE_BASE:[A-Z]*=//p' "$build/CMakeCache.txt"; }
+# The site base the demo program was built with, and its port: the build's cache is their one home.
+site_base() { sed -n 's/^QUENMARK_DEMO_SITE_BASE:[A-Z]*=//p' "$build/CMakeCache.txt"; }
 site_port() { site_base | sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)/$|\1|p'; }
 
 build_stub() {
@@ -181,7 +188,7 @@ publish_catalog() {
 refuse_taken_port() {
   server_pid >/dev/null && return 0
   if port_taken "$1"; then
-    say "port $1 is in use by another program (another demo site?); the demo build's site base is fixed to it (preset demo, QUENMARK_SITE_BASE)"
+    say "port $1 is in use by another program (another demo site?); QuenmarkInstallerDemo's site base is fixed to it (QUENMARK_DEMO_SITE_BASE)"
     exit 3
   fi
 }
@@ -189,7 +196,7 @@ refuse_taken_port() {
 start_server() {
   local port nginx
   port=$(site_port)
-  [ -n "$port" ] || fail "the demo build's site base ($(site_base)) is not http://127.0.0.1:PORT/"
+  [ -n "$port" ] || fail "QuenmarkInstallerDemo's site base ($(site_base)) is not http://127.0.0.1:PORT/"
   publish_catalog
   if server_pid >/dev/null; then
     return 0

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs the program against the demo site: nginx on a loopback port
-# serving examples/demo-site, a demo build of the program whose site is that address, and a
+# serving examples/demo-site, the program's demo twin whose site is that address, and a
 # throwaway Wine prefix under build/demo-site standing in for a Windows computer (when Wine is
 # present). The window opens; when it closes, the demo site stops. Nothing comes from the internet.
 # Without a display it prints the console report of the demo site instead. Extra arguments go to the

@@ -5,8 +5,8 @@
 # is missing), and once the window has shown the site (its settings file exists), when the site
 # publishes The Spire.
 #
-# Costs the demo build when build/demo is missing (about a minute on 8 cores), then about 30 s: the
-# demo installer, a Wine prefix and three installs in it. Exit 77 (skipped) when a tool is missing
+# Uses the QuenmarkInstallerDemo of $QUENMARK_DEMO_BUILD (ctest sets it to its own build; without it,
+# scripts/demo-site.sh builds the dev build's). About 30 s: the demo installer, a Wine prefix and three installs in it. Exit 77 (skipped) when a tool is missing
 # or the demo's fixed port is taken.
 set -euo pipefail
 
