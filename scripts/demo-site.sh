@@ -230,6 +230,8 @@ http {
         listen 127.0.0.1:$port;
         root "$site";
         location / { try_files \$uri \$uri.html \$uri/ =404; }
+        # Installers come at about a megabit, as over a slow line, so the download's progress shows.
+        location /downloads/ { limit_rate 128k; }
     }
 }
 CONF

@@ -15,10 +15,11 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qttest
   # the real-window test and the screenshots: a virtual X server, a private session bus and the
-  # accessibility bus and registry, Python's AT-SPI bindings, pointer and key input, screen grabs,
+  # accessibility bus and registry, Python's AT-SPI bindings, pointer and key input, the window
+  # manager's close request (python3-xlib: no window manager runs under the test), screen grabs,
   # a pinned fallback font and Mesa's software OpenGL (not dbus-x11: it would start buses that
   # outlive the test)
-  xvfb xdotool python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin fonts-dejavu-core
+  xvfb xdotool python3-xlib python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin fonts-dejavu-core
   libgl1-mesa-dri imagemagick
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

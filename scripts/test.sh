@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: the unit and integration tests, the window driven
-# under Xvfb through its accessibility tree, the unit tests
+# Sets up the machine, builds, and runs every test: the window on the demo site driven under Xvfb
+# through its accessibility tree, the unit and integration tests, the unit tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows platform layer
 # cross-compiled and run under Wine, and each fuzzer for a short while.
 set -uo pipefail
@@ -30,8 +30,11 @@ build_and_test() {
     ctest --preset "$preset" --output-junit "$results/$preset.xml"
 }
 
+# First, as a new user: the README's run command on this fresh checkout, under a virtual display,
+# with the window driven through its accessibility tree on the demo site. It builds the program's
+# demo twin into build/dev, which the next step then reuses.
+step "the README's run command, the window used as a person would (Xvfb, AT-SPI)" bash scripts/gui-test.sh
 step "tests (dev)" build_and_test dev
-step "the window as a person uses it (Xvfb, AT-SPI)" bash scripts/gui-test.sh
 # The sanitizer run covers the unit tests only, so it builds only those.
 step "unit tests under sanitizers (asan)" build_and_test asan QuenmarkUnitTests
 step "Windows platform layer under Wine" bash scripts/test-windows.sh

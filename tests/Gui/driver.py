@@ -1,57 +1,110 @@
 #!/usr/bin/python3
-"""Drives the running program through its accessibility tree and the keyboard: driver.py OUTDIR.
-Started by run-gui-test.sh, which sets up the display, the buses, the demo catalog and the prefix."""
-import json, os, sys, time
+"""Uses the window on the demo site as a new user would, through its accessibility tree and the
+keyboard: driver.py OUTDIR. Started by run-gui-test.sh, which has typed the README's run command
+(scripts/run.sh) with a throwaway demo folder ($QUENMARK_DEMO_DIR: the site nginx serves, the Wine
+prefix with a few demo products installed in older versions, the program's data)."""
+import json, os, re, sys, time
 from window_access import *
 
 OUT = sys.argv[1]
+SITE_CATALOG = os.path.join(os.environ["QUENMARK_DEMO_DIR"], "site", "catalog.json")
 a = start()
+# All of the screen, so that the plug-ins fit without scrolling (no window manager places it).
+xdo("windowmove", window_id(), "0", "0")
+xdo("windowsize", window_id(), "1280", "900")
 
 def status_line():
     return next(n for n in names(a, R.LABEL) if "checked" in n or "Checking" in n)
 
 def card(name):
     return wait(f"the card of {name}", lambda: next((c for c, _ in walk(a) if c.get_name() == name and showing(c)
-                                                      and c.get_role() != R.LABEL and c.get_child_count() > 0), None))
+                                                      and c.get_role() == R.FILLER and c.get_child_count() > 0), None))
+
+def chip(card_):  # the status chip: a filler named by the status, the only childless one in a card
+    return next((c.get_name() for c, _ in walk(card_) if c.get_role() == R.FILLER and c.get_child_count() == 0
+                 and showing(c)), None)
+
+def in_sight(card_, role, name):
+    """The card's control, wheeling the cards down until it is on screen, as a person scrolls."""
+    cards = find(a, R.LIST, "Products")
+    e = Atspi.Component.get_extents(cards, Atspi.CoordType.SCREEN)
+    for _ in range(40):
+        if found := find(card_, role, name):
+            return found
+        Atspi.generate_mouse_event(e.x + e.width // 2, e.y + e.height // 2, "b5c")
+        time.sleep(0.1)
+    raise AssertionError(f"{name!r} of {card_.get_name()!r} never came into sight")
+
+def showing_filter(name):
+    act(find(a, R.PUSH_BUTTON, name))
+    time.sleep(0.2)
+
+def progress_text(card_):
+    return next((p.get_name() for p, _ in walk(card_) if p.get_role() == R.PROGRESS_BAR and showing(p)), None)
+
+def own_update_row():
+    me = card("Quenmark Installer")
+    assert chip(me) == "update available", chip(me)
+    assert find(me, R.PUSH_BUTTON, "Update \u2192"), "the program offers its own update"
 
 def check_now_refreshes():
-    before = status_line()
-    assert before.startswith("2 updates available"), before
-    # One more update published: the next check must show it.
-    path = os.environ["QUENMARK_CATALOG"]
-    catalog = open(path, encoding="utf-8").read().replace('"latest": { "win": "1.8.2" }', '"latest": { "win": "1.9.0" }')
-    open(path, "w", encoding="utf-8").write(catalog)
+    before = int(re.match(r"(\d+) updates available", status_line()).group(1))
+    # The site publishes a newer Deskline Tools: the next check must count it.
+    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
+    catalog["products"]["deskline-tools"]["latest"]["win"] = "1.5.0"
+    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
+        json.dump(catalog, f)
+    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
     act(find(a, R.PUSH_BUTTON, "Check now"))
-    wait("the status line to count 3 updates", lambda: status_line().startswith("3 updates available"))
+    wait(f"the status line to count {before + 1} updates",
+         lambda: status_line().startswith(f"{before + 1} updates available"))
+    wait("Deskline Tools to offer the update", lambda: chip(card("Deskline Tools")) == "update available")
 
-def get_it_runs_the_install():
-    deskline = card("Deskline Tools")
-    act(find(deskline, R.PUSH_BUTTON, "Install \u2192"))
-    # The download starts (busy, with "Cancel") or fails at once with a message in the card.
-    outcome = wait("the install to start or fail", lambda: find(deskline, R.PUSH_BUTTON, "Cancel") or
-                   next((x for x, _ in walk(deskline) if x.get_role() == R.ALERT and showing(x) and x.get_name()), None))
-    if outcome.get_role() == R.PUSH_BUTTON:
-        act(outcome)
-    wait("the get-it button back", lambda: find(deskline, R.PUSH_BUTTON, "Install \u2192"))
+def wrong_digest_is_refused():
+    lx = card("LX Bundle Sheet Editor")
+    act(find(lx, R.PUSH_BUTTON, "Install \u2192"))
+    alert = wait("the refusal", lambda: next((x.get_name() for x, _ in walk(lx)
+                                             if x.get_role() == R.ALERT and showing(x) and x.get_name()), None), 30)
+    assert alert == "The download doesn't match what 127.0.0.1 published (sha256 mismatch). Try again.", alert
+    assert chip(lx) == "not installed", chip(lx)
+
+def install_then_uninstall():
+    showing_filter("Plugins")
+    rafters = lambda: card("The Rafters")  # looked up afresh: each refresh rebuilds the cards
+    assert chip(rafters()) == "not installed", chip(rafters())
+    act(in_sight(rafters(), R.PUSH_BUTTON, "Install \u2192"))
+    seen = []
+    def note_progress():
+        r = rafters()
+        if (p := progress_text(r)) and (not seen or seen[-1] != p):
+            seen.append(p)
+        return chip(r) == "up to date" and not progress_text(r)
+    wait("the install to end up to date", note_progress, 120)
+    print("  progress:", json.dumps(seen, ensure_ascii=False))
+    assert any(s.startswith("Downloading\u2026 ") for s in seen), seen
+    assert "Installer is running \u2014 follow its prompts." in seen, seen
+    shot(f"{OUT}/installed.png")
+    act(in_sight(rafters(), R.PUSH_BUTTON, "Uninstall"))
+    act(in_sight(rafters(), R.PUSH_BUTTON, "Yes, uninstall"))
+    wait("the uninstall to end not installed", lambda: chip(rafters()) == "not installed" and not progress_text(rafters()), 120)
+    assert in_sight(rafters(), R.PUSH_BUTTON, "Install \u2192"), "the get-it button is back"
+    showing_filter("All")
 
 def changelog_opens_and_closes():
-    act(find(a, R.PUSH_BUTTON, "Plugins"))  # the plug-ins only: The Hall comes first
-    wait("the filter", lambda: not find_named(a, "Deskline Tools"))
+    showing_filter("Plugins")
     hall = card("The Hall")
     act(find(hall, R.PUSH_BUTTON, "What Changed?"))
-    wait("the changelog", lambda: find_named(a, "3.1.0 2026-10-05: New stage presets."))
-    assert find(a, R.HEADING, "The Hall"), "the overlay names the product"
-    shot(f"{OUT}/changelog.png")
+    wait("the changelog", lambda: find(a, R.PUSH_BUTTON, "Close"))
+    assert find(a, R.HEADING, "The Hall") and find_named(a, "3.2.0 2026-12-01: Early reflections recalculated for the large room."), \
+        "the overlay names the product and its releases"
     act(find(a, R.PUSH_BUTTON, "Close"))
-    wait("the changelog to go", lambda: not find_named(a, "3.1.0 2026-10-05: New stage presets."))
-    act(find(a, R.PUSH_BUTTON, "All"))
-    wait("every product again", lambda: find_named(a, "Deskline Tools"))
+    wait("the changelog to go", lambda: not find(a, R.PUSH_BUTTON, "Close"))
+    showing_filter("All")
 
 def table_after_table():
     act(find(a, R.PUSH_BUTTON, "Table"))
     wait("the table", lambda: find(a, R.TABLE, "Products") and find(a, R.TABLE_COLUMN_HEADER, "PRODUCT"))
     assert not find(a, R.LIST, "Products"), "the cards are hidden"
-    shot(f"{OUT}/table.png")
     act(find(a, R.PUSH_BUTTON, "Cards"))
     wait("the cards again", lambda: find(a, R.LIST, "Products") and not find(a, R.TABLE, "Products"))
 
@@ -66,10 +119,8 @@ def keyboard_alone():
     print("  tab order:", json.dumps(seen, ensure_ascii=False))
     expected = ["Check now", "All", "Plugins", "Standalone", "Add Ons", "Cards", "Table"]
     assert seen[:7] == expected, f"header, filters, views first: {seen}"
-    # Then card by card, in the order of the rows: Deskline Tools (not installed) comes first.
-    assert seen[7] == "Install \u2192", seen
-    # The focused link is in sight (the cards scroll to it); Space opens the changelog, the focus
-    # lands on "Close", and Escape closes it.
+    # Then card by card, in the order of the rows: Deskline Tools first, its info dot first.
+    assert seen[7] == "What is this?", seen
     wait("the focused link in sight", lambda: showing(focused(a)))
     key("space")
     wait("the changelog by keyboard", lambda: find(a, R.PUSH_BUTTON, "Close"))
@@ -77,8 +128,16 @@ def keyboard_alone():
     key("Escape")
     wait("Escape to close it", lambda: not find(a, R.PUSH_BUTTON, "Close"))
 
+def closes_during_a_download():
+    # The harness closes the window next: the program must end with 0 with this download running.
+    showing_filter("Plugins")
+    ninefold = card("The Ninefold")
+    act(find(ninefold, R.PUSH_BUTTON, "Update \u2192"))
+    wait("the download to run", lambda: (p := progress_text(ninefold)) and p.startswith("Downloading\u2026 "))
+
 failed = 0
-checks = (check_now_refreshes, get_it_runs_the_install, changelog_opens_and_closes, table_after_table, keyboard_alone)
+checks = (own_update_row, check_now_refreshes, wrong_digest_is_refused, install_then_uninstall,
+          changelog_opens_and_closes, table_after_table, keyboard_alone, closes_during_a_download)
 for check in checks:
     t = time.monotonic()
     try:

@@ -1,24 +1,34 @@
 #!/bin/bash
-# run-gui-test.sh PROGRAM OUTDIR [DRIVER]: uses the real window as a person would. DRIVER is a script
-# beside this one (driver.py, the test; screenshots.py); with QUENMARK_GUI_OFFLINE=1 the program
-# finds no catalog file and no site, only the cached copy of an earlier check.
-# Starts Xvfb, a private D-Bus session, the AT-SPI bus launcher and registry (each by pid), then
-# PROGRAM against the demo catalog (tests/Fixtures/window) in a throwaway data folder, home and
-# Wine prefix; runs the driver over its accessibility tree and the keyboard; stops everything by
-# pid. Fails when the program prints any QML warning. Exits 77 (skipped) when no X server can start.
+# run-gui-test.sh OUTDIR DRIVER [offline]: uses the real window as a person would, on the demo site.
+# Starts Xvfb, a private D-Bus session, the AT-SPI bus launcher and registry (each by pid), then the
+# README's run command, scripts/run.sh, as a new user types it (it builds what is missing, serves the
+# demo site and opens the window), with a throwaway demo folder (site, Wine prefix, the program's
+# data) and home. DRIVER, a script beside this one (driver.py, the test; screenshots.py), works the
+# window through its accessibility tree and the keyboard. Then the window gets the close request a
+# window manager sends when a person closes it: run.sh must end with 0 and its demo site must be
+# stopped. With "offline", the demo site is made but not served, and the demo program starts with
+# only the cached copy of an earlier check. Fails when the program prints any QML warning. Exits 77
+# (skipped) when no X server can start.
 set -euo pipefail
-APP=$1; OUT=$(mkdir -p "$2" && cd "$2" && pwd); HERE=$(cd "$(dirname "$0")" && pwd)
-DRIVER=${3:-driver.py}
-FIXTURES=$(cd "$HERE/../Fixtures/window" && pwd)
+OUT=$(mkdir -p "$1" && cd "$1" && pwd); DRIVER=$2; MODE=${3:-online}
+HERE=$(cd "$(dirname "$0")" && pwd); ROOT=$(cd "$HERE/../.." && pwd)
 for tool in Xvfb dbus-daemon xdotool /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh adds it)"; exit 77; }
 done
-/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
-    { echo "SKIP: python3-gi with Atspi 2.0 is not installed"; exit 77; }
+/usr/bin/python3 -c 'import gi, Xlib; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    { echo "SKIP: python3-gi with Atspi 2.0, or python3-xlib, is not installed"; exit 77; }
 rm -f "$OUT"/*.png
-RUN=$(mktemp -d /tmp/quenmark-gui.XXXXXX); PIDS=()
+RUN=$(mktemp -d /tmp/quenmark-gui.XXXXXX); PIDS=(); LAUNCHER=""
+export QUENMARK_DEMO_DIR="$RUN/demo"
 cleanup() {
     local rc=$? i
+    if [ -n "$LAUNCHER" ] && kill -0 "$LAUNCHER" 2>/dev/null; then
+        kill -- "-$LAUNCHER" 2>/dev/null || true; wait "$LAUNCHER" 2>/dev/null || true
+    fi
+    bash "$ROOT/scripts/demo-site.sh" stop 2>/dev/null || true
+    for w in wineserver /usr/lib/wine/wineserver64; do
+        command -v "$w" >/dev/null && WINEPREFIX="$QUENMARK_DEMO_DIR/prefix" "$w" -k 2>/dev/null && break
+    done
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
     for i in "${PIDS[@]}"; do wait "$i" 2>/dev/null || true; done
     rm -rf "$RUN"; exit "$rc"
@@ -40,25 +50,47 @@ A11Y=$(dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a
 /usr/libexec/at-spi2-registryd >"$RUN/registryd.log" 2>&1 & PIDS+=($!)
 until_ok owned "$A11Y" org.a11y.atspi.Registry
 
-# The computer the program sees: a throwaway home, data folder and Wine prefix, and the demo
-# catalog as the local catalog file (the site itself is fixed when the program is built).
-mkdir -p "$RUN/home" "$RUN/data"
-cp -r "$FIXTURES/prefix" "$RUN/prefix"
-cp "$FIXTURES/catalog.json" "$RUN/catalog.json"
-export HOME="$RUN/home" XDG_DATA_HOME="$RUN/data" WINEPREFIX="$RUN/prefix" XDG_CACHE_HOME="$RUN/home/.cache"
-if [ "${QUENMARK_GUI_OFFLINE:-0}" = 1 ]; then
-    # The site's name never resolves: the program falls back to its cache of an earlier check.
-    mkdir -p "$RUN/data/Quenmark/Installer"
-    cp "$FIXTURES/catalog.json" "$RUN/data/Quenmark/Installer/catalog.json"
-    touch -d "today 09:41" "$RUN/data/Quenmark/Installer/catalog.json"
-    unset QUENMARK_CATALOG
-else
-    export QUENMARK_CATALOG="$RUN/catalog.json"
-fi
-unset QUENMARK_SHOW_MODAL QT_QUICK_CONTROLS_STYLE
+# A new user's computer: a throwaway home; the demo keeps its site, prefix and the program's data
+# in QUENMARK_DEMO_DIR. Qt's accessibility bridge is on as a screen reader would turn it on.
+mkdir -p "$RUN/home"
+export HOME="$RUN/home" XDG_CACHE_HOME="$RUN/home/.cache" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
+unset QUENMARK_CATALOG QUENMARK_SHOW_MODAL QT_QUICK_CONTROLS_STYLE XDG_DATA_HOME WINEPREFIX
 
 T1=$(date +%s%N)
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$APP" >"$OUT/app.log" 2>&1 </dev/null & PIDS+=($!)
+if [ "$MODE" = offline ]; then
+    # An earlier check left its copy of the catalog; the site does not answer now.
+    bash "$ROOT/scripts/demo-site.sh" start >"$OUT/app.log" 2>&1
+    bash "$ROOT/scripts/demo-site.sh" stop >>"$OUT/app.log" 2>&1
+    eval "$(bash "$ROOT/scripts/demo-site.sh" env)"
+    mkdir -p "$XDG_DATA_HOME/Quenmark/Installer"
+    cp "$QUENMARK_DEMO_DIR/catalogs/first.json" "$XDG_DATA_HOME/Quenmark/Installer/catalog.json"
+    touch -d "today 09:41" "$XDG_DATA_HOME/Quenmark/Installer/catalog.json"
+    setsid "$QUENMARK_DEMO_PROGRAM" >>"$OUT/app.log" 2>&1 </dev/null & LAUNCHER=$!
+else
+    setsid bash "$ROOT/scripts/run.sh" >"$OUT/app.log" 2>&1 </dev/null & LAUNCHER=$!
+fi
+export QUENMARK_GUI_LAUNCHER_PID=$LAUNCHER
 /usr/bin/python3 "$HERE/$DRIVER" "$OUT"
 echo "program and driver: $(( ($(date +%s%N) - T1) / 1000000 )) ms"
+
+# Closed as a person closes it, the window ends the program with 0, and run.sh stops the demo site.
+# A request that arrives in the program's first seconds can go unanswered (seen once offline), so
+# it is repeated every 2 s, as a person clicks again; never answered in 30 s fails the test.
+requests=0
+for i in $(seq 300); do
+    kill -0 "$LAUNCHER" 2>/dev/null || break
+    if [ $((i % 20)) -eq 1 ]; then
+        /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE" 2>/dev/null || true
+        requests=$((requests + 1))
+    fi
+    sleep 0.1
+done
+kill -0 "$LAUNCHER" 2>/dev/null && { echo "FAIL: the window did not close in 30 s ($requests close requests)" >&2; exit 1; }
+[ $requests -le 1 ] || echo "note: the window closed after $requests close requests"
+rc=0; wait "$LAUNCHER" || rc=$?; LAUNCHER=""
+[ $rc -eq 0 ] || { tail -n 20 "$OUT/app.log"; echo "FAIL: closing the window ended the program with $rc" >&2; exit 1; }
+if [ "$MODE" != offline ] && [ -f "$QUENMARK_DEMO_DIR/run/nginx.pid" ]; then
+    echo "FAIL: the demo site still runs after the window closed" >&2; exit 1
+fi
+echo "the window closed with exit code 0$([ "$MODE" = offline ] || echo "; the demo site stopped")"
 if grep -E 'qrc:/[^ ]+:[0-9]+|\.qml:[0-9]+' "$OUT/app.log"; then echo "FAIL: QML warnings in app.log" >&2; exit 1; fi

@@ -1,17 +1,22 @@
 """Reaching the running program as a person (and a screen reader) does: its AT-SPI tree, real
 pointer and key input, screenshots. Used by driver.py and screenshots.py. Needs Debian's python3 with
 python3-gi and gir1.2-atspi-2.0 (another python on the PATH may lack gi)."""
-import subprocess, time, warnings
+import os, subprocess, time, warnings
 import gi
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 warnings.simplefilter("ignore", DeprecationWarning)  # get_action_name: no successor in 2.46
 R, S = Atspi.Role, Atspi.StateType
 APP_NAME, TITLE = "The Installer", "The Installer \u2014 Quenmark"
 
 def wait(what, fn, timeout=10.0):
     end = time.monotonic() + timeout
-    while not (r := fn()):
+    def attempt():  # an element may go while it is read (a refresh rebuilds the cards): look again
+        try:
+            return fn()
+        except GLib.Error:
+            return None
+    while not (r := attempt()):
         if time.monotonic() > end:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.05)
@@ -54,13 +59,38 @@ def xdo(*args): return subprocess.run(["xdotool", *args], check=True, capture_ou
 def window_id(): return xdo("search", "--onlyvisible", "--name", "^" + TITLE + "$").split()[0]
 def focus_window(): xdo("windowfocus", "--sync", window_id())  # no window manager: keys reach nothing without it
 def key(name): xdo("key", name)
+def close_window():
+    """The request a window manager sends when a person closes the window (WM_DELETE_WINDOW); no
+    window manager runs under the test, and xdotool of Debian 12 cannot send it."""
+    from Xlib import X, display, protocol
+    d = display.Display()
+    w = d.create_resource_object("window", int(window_id()))
+    protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+    w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
+                                              data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+    d.flush()
+    d.close()
 def shot(path):  # the window only; the overlay and pop-ups are drawn inside it
     subprocess.run(["import", "-window", window_id(), path], check=True)
 
+def launcher_alive():
+    """run.sh (or the program) that the harness started; it may still be building the program."""
+    try:
+        os.kill(int(os.environ["QUENMARK_GUI_LAUNCHER_PID"]), 0)
+        return True
+    except (KeyError, ValueError, ProcessLookupError):
+        return False
+
 def start():
-    """The program's frame, once its first refresh has filled the status line."""
+    """The program's frame, once its first refresh has filled the status line. The first run builds
+    the program and makes the demo's Wine prefix first, so this waits as long as the launcher lives."""
     t0 = time.monotonic()
-    a = wait("the program in the AT-SPI tree", lambda: (x := app()) and find(x, R.FRAME, TITLE) and x, 20)
+    def registered():
+        if (x := app()) and find(x, R.FRAME, TITLE):
+            return x
+        if not launcher_alive():
+            raise AssertionError("the program ended before its window appeared (see app.log)")
+    a = wait("the program in the AT-SPI tree", registered, 3600)
     print(f"program registered after {time.monotonic() - t0:.2f}s")
     wait("the first refresh", lambda: any("check" in n and "Checking" not in n for n in names(a, R.LABEL)), 20)
     return a
