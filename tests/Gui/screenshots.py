@@ -1,23 +1,21 @@
 #!/usr/bin/python3
-"""Takes the pictures a new user sees first: screenshots.py OUTDIR (offline with QUENMARK_GUI_OFFLINE=1). Started by
-scripts/screenshots.sh through run-gui-test.sh, with the demo catalog (or, offline, only its
-cached copy)."""
+"""Takes the pictures a new user sees first: screenshots.py OUTDIR. Started by scripts/screenshots.sh
+through run-gui-test.sh on the demo site (with "offline": its cached copy only, the site down)."""
 import os, sys, time
 from window_access import *
 
 OUT = sys.argv[1]
 a = start()
 time.sleep(0.8)  # pictures decode after the rows appear
-if os.environ.get("QUENMARK_GUI_OFFLINE") == "1":
-    wait("the offline banner", lambda: any(n.startswith("Couldn't reach") for n in names(a, R.ALERT)))
+if any(n.startswith("Couldn't reach") for n in names(a, R.ALERT)):
     shot(f"{OUT}/offline.png")
     sys.exit(0)
 
-shot(f"{OUT}/cards.png")
+shot(f"{OUT}/demo.png")  # the first screen: the cards
 act(find(a, R.PUSH_BUTTON, "Table"))
 wait("the table", lambda: find(a, R.TABLE, "Products"))
-# Wider than the 960 it opens with: the table of the demo's long add-on name needs about 1,120 and
-# would otherwise show its horizontal scroll bar and cut the actions.
+# Wider than the 960 it opens with: the demo's long add-on names need about 1,120 and would
+# otherwise show the table's horizontal scroll bar and cut the actions.
 xdo("windowmove", window_id(), "0", "0")  # all of it on the 1280-wide screen
 xdo("windowsize", window_id(), "1240", "760")
 time.sleep(0.6)
@@ -26,9 +24,9 @@ xdo("windowsize", window_id(), "960", "760")
 time.sleep(0.3)
 act(find(a, R.PUSH_BUTTON, "Cards"))
 act(find(a, R.PUSH_BUTTON, "Plugins"))
-ninefold = wait("The Ninefold", lambda: next((c for c, _ in walk(a) if c.get_name() == "The Ninefold"
-                                               and c.get_role() != R.HEADING and showing(c)), None))
-act(find(ninefold, R.PUSH_BUTTON, "What Changed?"))
+hall = wait("The Hall", lambda: next((c for c, _ in walk(a) if c.get_name() == "The Hall"
+                                       and c.get_role() == R.FILLER and showing(c)), None))
+act(find(hall, R.PUSH_BUTTON, "What Changed?"))
 wait("the changelog", lambda: find(a, R.PUSH_BUTTON, "Close"))
 time.sleep(0.3)
 shot(f"{OUT}/changelog.png")
