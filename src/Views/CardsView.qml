@@ -18,9 +18,14 @@ ListView {
     property int rowCount: 0
 
     function relayout() {
+        // Where the person had scrolled to: a refresh (after every install or uninstall) must not
+        // throw them back to the top.
+        var y = contentY
         rowCount = rows ? rows.Count : 0
         model = 0 // every line anew: the rows are new objects even when their number is the same
         model = Math.ceil(rowCount / columns)
+        forceLayout()
+        contentY = Math.max(originY, Math.min(y, originY + contentHeight - height))
     }
     Connections {
         target: view.rows

@@ -70,6 +70,7 @@ Flickable {
         }
         ListView {
             id: list
+            objectName: "tableRows"
             width: parent.width
             height: parent.height - header.height
             model: table.rows
@@ -78,6 +79,21 @@ Flickable {
             activeFocusOnTab: false
             ScrollBar.vertical: ScrollBar {
                 policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+            // A refresh empties the rows and appends them anew, which puts a list view back at its
+            // top: where the person had scrolled to is kept, once the rows have settled.
+            property real keptY: NaN
+            function restoreY() {
+                if (isNaN(keptY))
+                    return
+                forceLayout()
+                contentY = Math.max(originY, Math.min(keptY, originY + contentHeight - height))
+                keptY = NaN
+            }
+            Connections {
+                target: table.rows
+                function onModelAboutToBeReset() { if (isNaN(list.keptY)) list.keptY = list.contentY }
+                function onCountChanged() { Qt.callLater(list.restoreY) }
             }
             delegate: ProductTableRow {
                 width: list.width

@@ -192,6 +192,14 @@ public:
         m_rows.Append(row);
         return row;
     }
+    // What a refresh does: every row anew, as many as before.
+    Q_INVOKABLE void renewRows()
+    {
+        const int count = m_rows.Count();
+        m_rows.Clear();
+        for (int i = 0; i < count; ++i)
+            m_rows.Append(new FakeRow(this));
+    }
     Q_INVOKABLE QObject* addMusicSystem(const QString& title)
     {
         auto* option = new FakeMusicSystem(this);

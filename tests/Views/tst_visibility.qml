@@ -82,6 +82,21 @@ TestCase {
         tryCompare(cards, "count", 4) // lines of two cards, the last with one
     }
 
+    function test_scroll_position_survives_a_refresh_data() {
+        return [{ tag: "cards", props: {}, view: "cardsView" },
+                { tag: "table", props: { IsCardsView: false, IsTableView: true }, view: "tableRows" }]
+    }
+    function test_scroll_position_survives_a_refresh(d) {
+        var w = window(d.props)
+        for (var i = 0; i < 24; ++i) w.vm.addRow()
+        var list = T.child(w.contentItem, d.view)
+        tryVerify(function () { return list.contentHeight > list.height + 300 })
+        list.contentY = list.originY + 300
+        w.vm.renewRows()
+        wait(50) // the position comes back once the rows have settled
+        compare(list.contentY, list.originY + 300)
+    }
+
     function test_overlay_goes_with_the_close_command() {
         var w = window({ ChangelogVisible: true })
         tryCompare(w.changelogOverlay, "opened", true)
