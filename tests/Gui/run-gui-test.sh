@@ -74,13 +74,15 @@ export QUENMARK_GUI_LAUNCHER_PID=$LAUNCHER
 echo "program and driver: $(( ($(date +%s%N) - T1) / 1000000 )) ms"
 
 # Closed as a person closes it, the window ends the program with 0, and run.sh stops the demo site.
-# A request that arrives in the program's first seconds can go unanswered (seen once offline), so
-# it is repeated every 2 s, as a person clicks again; never answered in 30 s fails the test.
+# While the window is still there, the request is repeated every 2 s, as a person clicks again (one
+# went unanswered once, in an offline start's first seconds); a program still running 30 s after
+# its window has gone, or a window never closing, fails the test.
 requests=0
 for i in $(seq 300); do
     kill -0 "$LAUNCHER" 2>/dev/null || break
-    if [ $((i % 20)) -eq 1 ]; then
-        /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE" 2>/dev/null || true
+    [ $i -eq 21 ] && import -window root "$OUT/close-not-answered.png" 2>/dev/null
+    if [ $((i % 20)) -eq 1 ] &&
+       /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE" 2>/dev/null; then
         requests=$((requests + 1))
     fi
     sleep 0.1
