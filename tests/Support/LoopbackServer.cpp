@@ -61,6 +61,11 @@ std::string Deflate(std::string_view body)
     return out;
 }
 
+RecordedRequest Recorded(const httplib::Request& request)
+{
+    return {request.path, HeaderMap(request.headers.begin(), request.headers.end())};
+}
+
 } // namespace
 
 // The state the server's thread shares with the test. Handlers here speak httplib; Handle() wraps
@@ -130,7 +135,7 @@ void LoopbackServer::Impl::Dispatch(const httplib::Request& request, httplib::Re
     RawHandler handler;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({request.path, HeaderMap(request.headers.begin(), request.headers.end())});
+        m_requests.push_back(Recorded(request));
         const auto found = m_handlers.find(request.path);
         if (found != m_handlers.end())
             handler = found->second;
@@ -266,8 +271,7 @@ void LoopbackServer::Handle(const std::string& path, Handler handler)
 {
     m_impl->Set(path, [impl = m_impl.get(), handler = std::move(handler)](const httplib::Request& request,
                                                                           httplib::Response& response) {
-        const RecordedRequest recorded{request.path, HeaderMap(request.headers.begin(), request.headers.end())};
-        impl->Reply(handler(recorded), response);
+        impl->Reply(handler(Recorded(request)), response);
     });
 }
 

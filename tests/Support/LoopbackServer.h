@@ -6,8 +6,8 @@
 // redirects. Started by the constructor, stopped by the destructor, which also wakes every
 // handler that is still waiting.
 //
-// The HTTP library stays inside LoopbackServer.cpp: most test files start one of these servers, and
-// parsing the library's header in each of them costs more than the rest of some of those files.
+// The HTTP library stays inside LoopbackServer.cpp, so that the test files that start one of these
+// servers do not each parse its header (and OpenSSL's, zlib's and <regex> with it).
 
 #include <chrono>
 #include <cstddef>
@@ -75,7 +75,7 @@ public:
     void Serve(const std::string& path, CannedResponse response);
     // `target` is an absolute URL or a path on this server.
     void Redirect(const std::string& path, const std::string& target, int status = 302);
-    // For anything the canned responses cannot express.
+    // For replies decided when the request comes, such as one held back until the test lets it go.
     void Handle(const std::string& path, Handler handler);
 
     std::vector<RecordedRequest> Requests() const;
