@@ -1,15 +1,21 @@
 #include "Support/LoopbackServer.h"
 
+#include "Services/Common/Ascii.h"
+
+#include <httplib.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace Quenmark::Testing {
 
@@ -55,91 +61,81 @@ std::string Deflate(std::string_view body)
     return out;
 }
 
+RecordedRequest Recorded(const httplib::Request& request)
+{
+    return {request.path, HeaderMap(request.headers.begin(), request.headers.end())};
+}
+
 } // namespace
 
-LoopbackServer::LoopbackServer()
+// The state the server's thread shares with the test. Handlers here speak httplib; Handle() wraps
+// the test's handlers, which speak CannedResponse.
+struct LoopbackServer::Impl {
+    using RawHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    explicit Impl(std::unique_ptr<httplib::Server> server, const char* scheme);
+    ~Impl();
+
+    bool Pause(std::chrono::milliseconds duration) const;
+    void Dispatch(const httplib::Request& request, httplib::Response& response);
+    void Reply(const CannedResponse& canned, httplib::Response& response);
+    void Set(const std::string& path, RawHandler handler);
+
+    std::unique_ptr<httplib::Server> m_server;
+    const char* m_scheme;
+    std::thread m_thread;
+    int m_port = -1;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_stopped;
+    bool m_stopping = false;
+    std::map<std::string, RawHandler> m_handlers;
+    std::vector<RecordedRequest> m_requests;
+};
+
+LoopbackServer::Impl::Impl(std::unique_ptr<httplib::Server> server, const char* scheme)
+    : m_server(std::move(server)), m_scheme(scheme)
 {
-    m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Dispatch(request, response);
     });
-    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("cannot bind a loopback port");
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // stop() is a no-op until the server runs; wait for that so the destructor cannot miss it.
-    while (!m_server.is_running())
+    while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-LoopbackServer::~LoopbackServer()
+LoopbackServer::Impl::~Impl()
 {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_stopped.notify_all();
-    m_server.stop();
+    m_server->stop();
     m_thread.join();
 }
 
-std::string LoopbackServer::BaseUrl() const
-{
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
-}
-
-std::string LoopbackServer::Url(std::string_view path) const
-{
-    if (!path.empty() && path.front() == '/')
-        path.remove_prefix(1);
-    return BaseUrl() + std::string(path);
-}
-
-void LoopbackServer::Serve(const std::string& path, CannedResponse canned)
-{
-    Handle(path, [this, canned = std::move(canned)](const httplib::Request&, httplib::Response& response) {
-        Reply(canned, response);
-    });
-}
-
-void LoopbackServer::Redirect(const std::string& path, const std::string& target, int status)
-{
-    Handle(path, [target, status](const httplib::Request&, httplib::Response& response) {
-        response.status = status;
-        response.set_header("Location", target);
-    });
-}
-
-void LoopbackServer::Handle(const std::string& path, Handler handler)
-{
-    std::lock_guard lock(m_mutex);
-    m_handlers[path] = std::move(handler);
-}
-
-std::vector<RecordedRequest> LoopbackServer::Requests() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_requests;
-}
-
-int LoopbackServer::HitCount(const std::string& path) const
-{
-    std::lock_guard lock(m_mutex);
-    return int(std::count_if(m_requests.begin(), m_requests.end(),
-                             [&](const RecordedRequest& request) { return request.Path == path; }));
-}
-
-bool LoopbackServer::Pause(std::chrono::milliseconds duration) const
+bool LoopbackServer::Impl::Pause(std::chrono::milliseconds duration) const
 {
     std::unique_lock lock(m_mutex);
     return !m_stopped.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
-void LoopbackServer::Dispatch(const httplib::Request& request, httplib::Response& response)
+void LoopbackServer::Impl::Set(const std::string& path, RawHandler handler)
 {
-    Handler handler;
+    std::lock_guard lock(m_mutex);
+    m_handlers[path] = std::move(handler);
+}
+
+void LoopbackServer::Impl::Dispatch(const httplib::Request& request, httplib::Response& response)
+{
+    RawHandler handler;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({request.path, request.headers});
+        m_requests.push_back(Recorded(request));
         const auto found = m_handlers.find(request.path);
         if (found != m_handlers.end())
             handler = found->second;
@@ -152,7 +148,7 @@ void LoopbackServer::Dispatch(const httplib::Request& request, httplib::Response
     }
 }
 
-void LoopbackServer::Reply(const CannedResponse& canned, httplib::Response& response)
+void LoopbackServer::Impl::Reply(const CannedResponse& canned, httplib::Response& response)
 {
     if (!Pause(canned.Delay))
         return;
@@ -170,14 +166,16 @@ void LoopbackServer::Reply(const CannedResponse& canned, httplib::Response& resp
     }
     const size_t piece = canned.PieceSize > 0 ? canned.PieceSize : body->size();
     const auto pause = canned.PieceSize > 0 ? canned.PieceDelay : std::chrono::milliseconds(0);
+    const size_t lostAfter = canned.LostAfter > 0 ? canned.LostAfter : body->size() + 1;
 
     // Content providers are used even for whole bodies: httplib compresses plain bodies (and
     // chunked providers) on its own, which would encode pre-encoded bodies twice.
     if (!canned.Chunked) {
+        // A provider that fails ends the exchange: httplib closes the connection.
         response.set_content_provider(
             body->size(), canned.ContentType,
-            [this, body, piece, pause](size_t offset, size_t length, httplib::DataSink& sink) {
-                if (!Pause(pause))
+            [this, body, piece, pause, lostAfter](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (offset >= lostAfter || !Pause(pause))
                     return false;
                 const size_t size = std::min(length, piece);
                 return sink.write(body->data() + offset, size);
@@ -187,8 +185,8 @@ void LoopbackServer::Reply(const CannedResponse& canned, httplib::Response& resp
         response.set_header("Transfer-Encoding", "chunked");
         auto position = std::make_shared<size_t>(0);
         response.set_content_provider(
-            canned.ContentType, [this, body, piece, pause, position](size_t, httplib::DataSink& sink) {
-                if (!Pause(pause))
+            canned.ContentType, [this, body, piece, pause, lostAfter, position](size_t, httplib::DataSink& sink) {
+                if (*position >= lostAfter || !Pause(pause))
                     return false;
                 const size_t size = std::min(piece, body->size() - *position);
                 if (size == 0) {
@@ -206,6 +204,93 @@ void LoopbackServer::Reply(const CannedResponse& canned, httplib::Response& resp
     }
     if (canned.ContentType.empty())
         response.headers.erase("Content-Type");
+}
+
+bool HeaderNameLess::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Ascii::ToLower(x) < Ascii::ToLower(y); });
+}
+
+LoopbackServer::LoopbackServer() : m_impl(std::make_unique<Impl>(std::make_unique<httplib::Server>(), "http"))
+{
+}
+
+namespace {
+
+std::unique_ptr<httplib::Server> TlsServer(const TlsFiles& tls)
+{
+    auto server = std::make_unique<httplib::SSLServer>(tls.Certificate.c_str(), tls.Key.c_str());
+    if (!server->is_valid())
+        throw std::runtime_error("cannot serve HTTPS with " + tls.Certificate + " and " + tls.Key);
+    return server;
+}
+
+} // namespace
+
+LoopbackServer::LoopbackServer(const TlsFiles& tls) : m_impl(std::make_unique<Impl>(TlsServer(tls), "https"))
+{
+}
+
+LoopbackServer::~LoopbackServer() = default;
+
+int LoopbackServer::Port() const
+{
+    return m_impl->m_port;
+}
+
+std::string LoopbackServer::BaseUrl() const
+{
+    return std::string(m_impl->m_scheme) + "://127.0.0.1:" + std::to_string(m_impl->m_port) + "/";
+}
+
+std::string LoopbackServer::Url(std::string_view path) const
+{
+    if (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
+    return BaseUrl() + std::string(path);
+}
+
+void LoopbackServer::Serve(const std::string& path, CannedResponse canned)
+{
+    m_impl->Set(path, [impl = m_impl.get(), canned = std::move(canned)](const httplib::Request&,
+                                                                        httplib::Response& response) {
+        impl->Reply(canned, response);
+    });
+}
+
+void LoopbackServer::Redirect(const std::string& path, const std::string& target, int status)
+{
+    m_impl->Set(path, [target, status](const httplib::Request&, httplib::Response& response) {
+        response.status = status;
+        response.set_header("Location", target);
+    });
+}
+
+void LoopbackServer::Handle(const std::string& path, Handler handler)
+{
+    m_impl->Set(path, [impl = m_impl.get(), handler = std::move(handler)](const httplib::Request& request,
+                                                                          httplib::Response& response) {
+        impl->Reply(handler(Recorded(request)), response);
+    });
+}
+
+std::vector<RecordedRequest> LoopbackServer::Requests() const
+{
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_requests;
+}
+
+int LoopbackServer::HitCount(const std::string& path) const
+{
+    std::lock_guard lock(m_impl->m_mutex);
+    return int(std::count_if(m_impl->m_requests.begin(), m_impl->m_requests.end(),
+                             [&](const RecordedRequest& request) { return request.Path == path; }));
+}
+
+bool LoopbackServer::Pause(std::chrono::milliseconds duration) const
+{
+    return m_impl->Pause(duration);
 }
 
 std::string LoopbackServer::Encode(std::string_view body, ContentEncoding encoding)

@@ -5,18 +5,17 @@
 // deflate or Brotli, delays before the reply and between pieces of the body, chunked replies and
 // redirects. Started by the constructor, stopped by the destructor, which also wakes every
 // handler that is still waiting.
-
-#include <httplib.h>
+//
+// The HTTP library stays inside LoopbackServer.cpp, so that the test files that start one of these
+// servers do not each parse its header (and OpenSSL's, zlib's and <regex> with it).
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,24 +33,40 @@ struct CannedResponse {
     bool Chunked = false;                          // Transfer-Encoding: chunked instead of Content-Length
     std::size_t PieceSize = 0;                     // > 0: send the (encoded) body in pieces of this size...
     std::chrono::milliseconds PieceDelay{0};       // ...with this pause before each piece
+    std::size_t LostAfter = 0; // > 0: the connection is dropped once this much of the body is sent
 };
+
+// Header names compare without regard to ASCII letter case, as HTTP has it.
+struct HeaderNameLess {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+using HeaderMap = std::multimap<std::string, std::string, HeaderNameLess>;
 
 struct RecordedRequest {
     std::string Path;
-    httplib::Headers Headers;
+    HeaderMap Headers;
+};
+
+// A certificate and its private key, both PEM files, for a server that speaks HTTPS.
+struct TlsFiles {
+    std::string Certificate;
+    std::string Key;
 };
 
 class LoopbackServer {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // Makes the reply to one request, on the server's thread; the reply is then sent as Serve's are.
+    using Handler = std::function<CannedResponse(const RecordedRequest&)>;
 
     LoopbackServer();
+    // HTTPS with the given certificate; throws when the files do not make a usable server.
+    explicit LoopbackServer(const TlsFiles& tls);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    int Port() const { return m_port; }
-    // "http://127.0.0.1:<port>/"
+    int Port() const;
+    // "http://127.0.0.1:<port>/" ("https" for a TLS server)
     std::string BaseUrl() const;
     // BaseUrl() followed by `path` without its leading "/".
     std::string Url(std::string_view path) const;
@@ -60,7 +75,7 @@ public:
     void Serve(const std::string& path, CannedResponse response);
     // `target` is an absolute URL or a path on this server.
     void Redirect(const std::string& path, const std::string& target, int status = 302);
-    // For anything the canned responses cannot express.
+    // For replies decided when the request comes, such as one held back until the test lets it go.
     void Handle(const std::string& path, Handler handler);
 
     std::vector<RecordedRequest> Requests() const;
@@ -75,17 +90,8 @@ public:
     static const char* EncodingName(ContentEncoding encoding); // "gzip", "deflate", "br"; "" for identity
 
 private:
-    void Dispatch(const httplib::Request& request, httplib::Response& response);
-    void Reply(const CannedResponse& canned, httplib::Response& response);
-
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = -1;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_stopped;
-    bool m_stopping = false;
-    std::map<std::string, Handler> m_handlers;
-    std::vector<RecordedRequest> m_requests;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // A loopback port on which nothing listens, so connections to it are refused.

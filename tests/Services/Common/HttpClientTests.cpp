@@ -355,22 +355,16 @@ TEST(HttpClientTls, RefusesACertificateItCannotVerify)
                          "-out", cert});
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0);
-    httplib::SSLServer server(cert.toUtf8().constData(), key.toUtf8().constData());
-    ASSERT_TRUE(server.is_valid());
-    server.Get("/catalog.json", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("{}", "application/json");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(1ms);
+    // The server refuses to start (a failed test) when it cannot use the certificate.
+    LoopbackServer server(TlsFiles{cert.toStdString(), key.toStdString()});
+    CannedResponse catalog;
+    catalog.Body = "{}";
+    server.Serve("/catalog.json", catalog);
 
     HttpClient client;
     HttpRequest request;
-    request.Url = QStringLiteral("https://127.0.0.1:%1/catalog.json").arg(port);
+    request.Url = QStringLiteral("https://127.0.0.1:%1/catalog.json").arg(server.Port());
     const HttpResponse response = client.Get(request);
-    server.stop();
-    thread.join();
     EXPECT_EQ(response.Error, HttpError::Tls) << response.Detail.toStdString();
     EXPECT_TRUE(response.Body.isEmpty());
 }

@@ -26,10 +26,13 @@ TEST(WorkerPools, PictureDownloadsDoNotHoldUpTheCatalog)
     // More downloads than the machine has threads for the whole pool.
     const int count = 2 * QThread::idealThreadCount() + 8;
     for (int i = 0; i < count; ++i) {
-        pictures.Handle("/images/picture-" + std::to_string(i) + ".png", [&](const httplib::Request&, httplib::Response& response) {
+        pictures.Handle("/images/picture-" + std::to_string(i) + ".png", [&](const RecordedRequest&) {
             while (!release && pictures.Pause(10ms)) {
             }
-            response.status = 404;
+            CannedResponse missing;
+            missing.Status = 404;
+            missing.ContentType.clear();
+            return missing;
         });
     }
     LoopbackServer site;

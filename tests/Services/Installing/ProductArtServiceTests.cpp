@@ -163,12 +163,15 @@ TEST_F(ProductArtServiceTest, TwoFetchesOfOneIdAtOnceLeaveOneWholeFile)
     // Each reply waits until both requests have arrived, so the two transfers and writes overlap.
     const std::string body = PngBytes + std::string(256 * 1024, 'p');
     std::atomic<int> arrived = 0;
-    m_server.Handle("/images/shared.png", [&](const httplib::Request&, httplib::Response& response) {
+    m_server.Handle("/images/shared.png", [&](const RecordedRequest&) {
         ++arrived;
         for (int i = 0; i < 500 && arrived < 2; ++i)
             if (!m_server.Pause(10ms))
-                return;
-        response.set_content(body, "image/png");
+                return CannedResponse{};
+        CannedResponse picture;
+        picture.ContentType = "image/png";
+        picture.Body = body;
+        return picture;
     });
 
     const ProductArtService service = Service();

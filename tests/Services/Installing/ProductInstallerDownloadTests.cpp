@@ -171,16 +171,13 @@ TEST_F(DownloadTest, FailedExchangesLeaveNoPartFile)
 {
     const std::string body = Body(5000);
     RawSocketServer shortBody(BrokenReply::ShortBody); // Content-Length larger than the body
-    m_server.Handle("/files/cut.bin", [](const httplib::Request&, httplib::Response& response) {
-        // The connection is lost in the middle of the body.
-        response.set_content_provider(100000, "application/octet-stream",
-                                      [](size_t offset, size_t, httplib::DataSink& sink) {
-                                          if (offset >= 20000)
-                                              return false;
-                                          const std::string piece(10000, 'x');
-                                          return sink.write(piece.data(), piece.size());
-                                      });
-    });
+    // The connection is lost in the middle of the body.
+    CannedResponse cut;
+    cut.ContentType = "application/octet-stream";
+    cut.Body = std::string(100000, 'x');
+    cut.PieceSize = 10000;
+    cut.LostAfter = 20000;
+    m_server.Serve("/files/cut.bin", cut);
     struct Case {
         const char* name;
         std::string base;
