@@ -74,21 +74,12 @@ export QUENMARK_GUI_LAUNCHER_PID=$LAUNCHER
 echo "program and driver: $(( ($(date +%s%N) - T1) / 1000000 )) ms"
 
 # Closed as a person closes it, the window ends the program with 0, and run.sh stops the demo site.
-# While the window is still there, the request is repeated every 2 s, as a person clicks again (one
-# went unanswered once, in an offline start's first seconds); a program still running 30 s after
-# its window has gone, or a window never closing, fails the test.
-requests=0
-for i in $(seq 300); do
-    kill -0 "$LAUNCHER" 2>/dev/null || break
-    [ $i -eq 21 ] && import -window root "$OUT/close-not-answered.png" 2>/dev/null
-    if [ $((i % 20)) -eq 1 ] &&
-       /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE" 2>/dev/null; then
-        requests=$((requests + 1))
-    fi
-    sleep 0.1
-done
-kill -0 "$LAUNCHER" 2>/dev/null && { echo "FAIL: the window did not close in 30 s ($requests close requests)" >&2; exit 1; }
-[ $requests -le 1 ] || echo "note: the window closed after $requests close requests"
+/usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE"
+for _ in $(seq 100); do kill -0 "$LAUNCHER" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$LAUNCHER" 2>/dev/null; then
+    import -window root "$OUT/close-not-answered.png" 2>/dev/null || true
+    echo "FAIL: the program still runs 10 s after its window was asked to close" >&2; exit 1
+fi
 rc=0; wait "$LAUNCHER" || rc=$?; LAUNCHER=""
 [ $rc -eq 0 ] || { tail -n 20 "$OUT/app.log"; echo "FAIL: closing the window ended the program with $rc" >&2; exit 1; }
 if [ "$MODE" != offline ] && [ -f "$QUENMARK_DEMO_DIR/run/nginx.pid" ]; then

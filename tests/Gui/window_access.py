@@ -68,7 +68,7 @@ def close_window():
     protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
     w.send_event(protocol.event.ClientMessage(window=w, client_type=protocols,
                                               data=(32, [delete, X.CurrentTime, 0, 0, 0])))
-    d.flush()
+    d.sync()  # a round trip: the server has handled the request before the connection goes
     d.close()
 def shot(path):  # the window only; the overlay and pop-ups are drawn inside it
     subprocess.run(["import", "-window", window_id(), path], check=True)
