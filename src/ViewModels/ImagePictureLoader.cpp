@@ -52,7 +52,7 @@ std::optional<QImage> ImagePictureLoader::Decode(const QByteArray& bytes) const
 {
     if (bytes.isEmpty())
         return std::nullopt;
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
     {
         std::lock_guard lock(m_mutex);
         if (const auto found = m_byContent.constFind(digest); found != m_byContent.cend())

@@ -63,7 +63,7 @@ private:
     qreal m_pixelRatio = 1;
     mutable std::mutex m_mutex;
     mutable QHash<QString, Decoded> m_decoded;    // by path
-    mutable QHash<QByteArray, QImage> m_byContent; // by the SHA-256 of the file's bytes
+    mutable QHash<QByteArray, QImage> m_byContent; // by the BLAKE2b digest of the file's bytes
 };
 
 } // namespace Quenmark

@@ -16,10 +16,15 @@ ListView {
     // The rows in the lines as they were last laid out. A refresh empties the list and appends the
     // rows one by one; the lines are rebuilt once, after the list has settled, not for every row.
     property int rowCount: 0
+    // The list the lines were built from. Kept when `rows` goes (the view is hidden), so the cards
+    // still on their way out never look at a missing list.
+    property QtObject shownRows: null
 
     function relayout() {
         rowCount = rows ? rows.Count : 0
         model = 0 // every line anew: the rows are new objects even when their number is the same
+        if (rows)
+            shownRows = rows
         model = Math.ceil(rowCount / columns)
     }
     Connections {
@@ -29,6 +34,7 @@ ListView {
         function onRowsInserted() { Qt.callLater(view.relayout) }
     }
     onColumnsChanged: Qt.callLater(relayout)
+    onRowsChanged: Qt.callLater(relayout)
     Component.onCompleted: relayout()
 
     spacing: 14
@@ -53,7 +59,7 @@ ListView {
             model: Math.max(0, Math.min(view.columns, view.rowCount - line.first))
             delegate: ProductCard {
                 required property int index
-                row: view.rows.At(line.first + index)
+                row: view.shownRows.At(line.first + index)
             }
         }
     }
