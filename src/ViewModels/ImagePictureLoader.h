@@ -18,8 +18,8 @@ namespace Quenmark {
 //
 // A picture is kept at the largest size the window draws it, not at the size of its file: fitted
 // into the card's picture area or filling the table's square thumbnail, whichever needs more
-// pixels, times the screens' device pixel ratio. A 512 × 288 file thus costs a quarter of its
-// full decode on a plain screen; a picture smaller than that is kept as it is.
+// pixels, times the screens' device pixel ratio. A 512 × 288 file is thus kept at 254 × 143 on a
+// plain screen, a quarter of its full decode and drawn one to one; a smaller picture is kept as is.
 //
 // Every refresh rebuilds all rows, and each row decodes its picture while it is built, so the
 // decoded pictures are kept: a file is decoded again only when its size or modification time
@@ -33,7 +33,7 @@ public:
     // The largest boxes, in device-independent pixels, that the window draws a picture in: the
     // card's picture area (a picture is fitted into it, whole) and the table's thumbnail (filled,
     // the picture cropped). See ProductCard.qml and ProductTableRow.qml.
-    static constexpr QSize CardPictureBox{262, 144};
+    static constexpr QSize CardPictureBox{262, 143};
     static constexpr int ThumbnailSide = 44;
 
     // `packagedFolder` ends with "/"; "<packagedFolder><id>.png" is the packaged picture of an id.

@@ -47,13 +47,13 @@ private slots:
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QSize>("kept");
         // Wide pictures are bounded by the card's height, tall ones by the thumbnail's width.
-        QTest::newRow("the packaged size") << QSize(512, 288) << 1.0 << QSize(256, 144);
-        QTest::newRow("on a screen of ratio 2") << QSize(1024, 576) << 2.0 << QSize(512, 288);
-        QTest::newRow("ratio 2, no larger than the file") << QSize(512, 288) << 2.0 << QSize(512, 288);
+        QTest::newRow("the packaged size") << QSize(512, 288) << 1.0 << QSize(254, 143);
+        QTest::newRow("on a screen of ratio 2") << QSize(1024, 576) << 2.0 << QSize(508, 286);
+        QTest::newRow("ratio 3, no larger than the file") << QSize(512, 288) << 3.0 << QSize(512, 288);
         QTest::newRow("a wide strip") << QSize(2000, 100) << 1.0 << QSize(880, 44);
         QTest::newRow("tall") << QSize(300, 3000) << 1.0 << QSize(44, 440);
         QTest::newRow("smaller than the card") << QSize(200, 100) << 1.0 << QSize(200, 100);
-        QTest::newRow("square") << QSize(1000, 1000) << 1.0 << QSize(144, 144);
+        QTest::newRow("square") << QSize(1000, 1000) << 1.0 << QSize(143, 143);
         QTest::newRow("empty") << QSize(0, 0) << 1.0 << QSize(0, 0);
     }
 
@@ -70,8 +70,8 @@ private slots:
         const ImagePictureLoader loader(m_dir.path() + QLatin1Char('/'), 1);
         const std::optional<QImage> large = loader.LoadFile(Write(QStringLiteral("large.png"), Png(1024, 576)));
         QVERIFY(large);
-        QCOMPARE(large->size(), QSize(256, 144));
-        QCOMPARE(large->pixelColor(128, 72), QColor(Qt::darkCyan));
+        QCOMPARE(large->size(), QSize(254, 143));
+        QCOMPARE(large->pixelColor(127, 71), QColor(Qt::darkCyan));
         const std::optional<QImage> small = loader.LoadFile(Write(QStringLiteral("small.png"), Png(7, 5)));
         QVERIFY(small);
         QCOMPARE(small->size(), QSize(7, 5));
