@@ -4,24 +4,73 @@
 #include "Services/Common/TextFiles.h"
 #include "Services/Installing/ProductArtService.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
 
 namespace Quenmark {
 
 namespace {
 
-std::optional<QImage> Decode(const QByteArray& bytes)
+// The finest screen the window may be shown on. Asked once, on the thread that owns the screens.
+qreal LargestPixelRatio()
 {
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull())
-        return std::nullopt;
-    return image;
+    qreal ratio = 1;
+    if (qGuiApp && QThread::currentThread() == qGuiApp->thread())
+        for (const QScreen* screen : QGuiApplication::screens())
+            ratio = std::max(ratio, screen->devicePixelRatio());
+    return ratio;
 }
 
 } // namespace
 
-ImagePictureLoader::ImagePictureLoader(QString packagedFolder) : m_packagedFolder(std::move(packagedFolder)) {}
+ImagePictureLoader::ImagePictureLoader(QString packagedFolder, qreal pixelRatio)
+    : m_packagedFolder(std::move(packagedFolder)), m_pixelRatio(pixelRatio > 0 ? pixelRatio : LargestPixelRatio())
+{
+}
+
+QSize ImagePictureLoader::ShownSize(QSize size, qreal pixelRatio)
+{
+    if (size.isEmpty())
+        return size;
+    const qreal width = size.width();
+    const qreal height = size.height();
+    const qreal fitted = std::min(CardPictureBox.width() / width, CardPictureBox.height() / height);
+    const qreal filled = std::max(ThumbnailSide / width, ThumbnailSide / height);
+    const qreal scale = std::max(fitted, filled) * pixelRatio;
+    if (scale >= 1)
+        return size;
+    return QSize(std::max(1, qRound(width * scale)), std::max(1, qRound(height * scale)));
+}
+
+std::optional<QImage> ImagePictureLoader::Decode(const QByteArray& bytes) const
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto found = m_byContent.constFind(digest); found != m_byContent.cend())
+            return *found;
+    }
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull())
+        return std::nullopt;
+    const QSize shown = ShownSize(image.size(), m_pixelRatio);
+    if (shown != image.size())
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::lock_guard lock(m_mutex);
+    // Another thread may have decoded the same bytes meanwhile: keep one copy.
+    auto kept = m_byContent.constFind(digest);
+    if (kept == m_byContent.cend())
+        kept = m_byContent.insert(digest, image);
+    return *kept;
+}
 
 std::optional<QImage> ImagePictureLoader::LoadEmbedded(const QString& id) const
 {
@@ -31,11 +80,14 @@ std::optional<QImage> ImagePictureLoader::LoadEmbedded(const QString& id) const
     const QString path = m_packagedFolder + id + QStringLiteral(".png");
     if (path.startsWith(QLatin1Char(':'))) {
         // Resources are the program's own and never change: decoded once, absence included.
-        std::lock_guard lock(m_mutex);
-        if (const auto found = m_decoded.constFind(path); found != m_decoded.cend())
-            return found->Picture;
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto found = m_decoded.constFind(path); found != m_decoded.cend())
+                return found->Picture;
+        }
         QFile file(path);
         std::optional<QImage> picture = file.open(QIODevice::ReadOnly) ? Decode(file.readAll()) : std::nullopt;
+        std::lock_guard lock(m_mutex);
         m_decoded.insert(path, Decoded{0, {}, picture});
         return picture;
     }

@@ -2,9 +2,11 @@
 
 #include "Services/Installing/PictureChoice.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <mutex>
@@ -14,20 +16,39 @@ namespace Quenmark {
 // Decodes product pictures into QImages: packaged ones from a resource folder (by default the
 // program's ":/Assets/products/"; tests give a folder of their own), cached ones from files.
 //
+// A picture is kept at the largest size the window draws it, not at the size of its file: fitted
+// into the card's picture area or filling the table's square thumbnail, whichever needs more
+// pixels, times the screens' device pixel ratio. A 512 × 288 file is thus kept at 254 × 143 on a
+// plain screen, a quarter of its full decode and drawn one to one; a smaller picture is kept as is.
+//
 // Every refresh rebuilds all rows, and each row decodes its picture while it is built, so the
 // decoded pictures are kept: a file is decoded again only when its size or modification time
 // has changed, a packaged picture never (the fallback picture, shared by every row whose picture
-// is still being fetched, is decoded once). QImage shares its pixels, so a kept picture costs
-// nothing extra while a row shows it. Safe to call from several threads.
+// is still being fetched, is decoded once). Files with the same bytes (one picture cached under
+// several ids, or a packaged picture the site also serves) share one decoded image. QImage shares
+// its pixels, so a kept picture costs nothing extra while a row shows it. Safe to call from
+// several threads.
 class ImagePictureLoader : public PictureLoader<QImage> {
 public:
+    // The largest boxes, in device-independent pixels, that the window draws a picture in: the
+    // card's picture area (a picture is fitted into it, whole) and the table's thumbnail (filled,
+    // the picture cropped). See ProductCard.qml and ProductTableRow.qml.
+    static constexpr QSize CardPictureBox{262, 143};
+    static constexpr int ThumbnailSide = 44;
+
     // `packagedFolder` ends with "/"; "<packagedFolder><id>.png" is the packaged picture of an id.
-    explicit ImagePictureLoader(QString packagedFolder = DefaultPackagedFolder());
+    // `pixelRatio` 0: the largest device pixel ratio of the screens when the loader is made (1
+    // without a GUI application).
+    explicit ImagePictureLoader(QString packagedFolder = DefaultPackagedFolder(), qreal pixelRatio = 0);
 
     std::optional<QImage> LoadEmbedded(const QString& id) const override;
     std::optional<QImage> LoadFile(const QString& path) const override;
 
     static QString DefaultPackagedFolder() { return QStringLiteral(":/Assets/products/"); }
+
+    // The size a picture of `size` is kept at: as large as the card and the thumbnail need at
+    // `pixelRatio`, never larger than the picture itself, the aspect ratio kept.
+    static QSize ShownSize(QSize size, qreal pixelRatio);
 
 private:
     struct Decoded {
@@ -36,9 +57,13 @@ private:
         std::optional<QImage> Picture;
     };
 
+    std::optional<QImage> Decode(const QByteArray& bytes) const;
+
     QString m_packagedFolder;
+    qreal m_pixelRatio = 1;
     mutable std::mutex m_mutex;
-    mutable QHash<QString, Decoded> m_decoded; // by path
+    mutable QHash<QString, Decoded> m_decoded;    // by path
+    mutable QHash<QByteArray, QImage> m_byContent; // by the BLAKE2b digest of the file's bytes
 };
 
 } // namespace Quenmark

@@ -16,6 +16,9 @@ ListView {
     // The rows in the lines as they were last laid out. A refresh empties the list and appends the
     // rows one by one; the lines are rebuilt once, after the list has settled, not for every row.
     property int rowCount: 0
+    // The list the lines were built from. Kept when `rows` goes (the view is hidden), so the cards
+    // still on their way out never look at a missing list.
+    property QtObject shownRows: null
 
     function relayout() {
         // Where the person had scrolled to: a refresh (after every install or uninstall) must not
@@ -23,6 +26,8 @@ ListView {
         var y = contentY
         rowCount = rows ? rows.Count : 0
         model = 0 // every line anew: the rows are new objects even when their number is the same
+        if (rows)
+            shownRows = rows
         model = Math.ceil(rowCount / columns)
         forceLayout()
         contentY = Math.max(originY, Math.min(y, originY + contentHeight - height))
@@ -34,6 +39,7 @@ ListView {
         function onRowsInserted() { Qt.callLater(view.relayout) }
     }
     onColumnsChanged: Qt.callLater(relayout)
+    onRowsChanged: Qt.callLater(relayout)
     Component.onCompleted: relayout()
 
     spacing: 14
@@ -58,7 +64,7 @@ ListView {
             model: Math.max(0, Math.min(view.columns, view.rowCount - line.first))
             delegate: ProductCard {
                 required property int index
-                row: view.rows.At(line.first + index)
+                row: view.shownRows.At(line.first + index)
             }
         }
     }

@@ -20,8 +20,9 @@ RowLayout {
             source: "qrc:/Assets/quenmark-mark.png"
             sourceSize: Qt.size(144, 144)
             fillMode: Image.PreserveAspectFit
+            // Drawn at exactly half its size (or whole, at twice the pixels): plain smoothing is
+            // as good as mipmaps there, and spares the first frame generating them.
             smooth: true
-            mipmap: true
             Accessible.role: Accessible.Graphic
             Accessible.name: "Quenmark"
         }

@@ -82,7 +82,7 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: window.vm.IsCardsView
-            rows: window.vm.Rows
+            rows: visible ? window.vm.Rows : null
         }
         ProductTable {
             id: table
@@ -90,7 +90,8 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: window.vm.IsTableView
-            rows: window.vm.Rows
+            // The view out of sight has no rows: it would otherwise build delegates for them.
+            rows: visible ? window.vm.Rows : null
         }
         FooterLine {
             Layout.fillWidth: true

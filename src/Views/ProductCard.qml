@@ -35,6 +35,8 @@ ThemedBorder {
                 anchors.fill: parent
                 topRadius: 9
             }
+            // At most 262 × 143: ImagePictureLoader keeps pictures no larger than that (times the
+            // pixel ratio), so a change here goes there too.
             ProductPicture {
                 objectName: "picture"
                 anchors.fill: parent

@@ -35,6 +35,7 @@ Flickable {
         font.pointSize: QuenmarkTheme.pt(15)
     }
     function measure() {
+        if (!rows) return
         var widest = 0
         for (var i = 0; i < rows.Count; ++i) {
             var row = rows.At(i)
@@ -48,6 +49,7 @@ Flickable {
         target: table.rows
         function onCountChanged() { Qt.callLater(table.measure) }
     }
+    onRowsChanged: Qt.callLater(measure)
     Component.onCompleted: measure()
 
     Column {

@@ -38,6 +38,7 @@ ThemedBorder {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 12
                     spacing: 10
+                    // ImagePictureLoader keeps every picture large enough to fill this square.
                     ProductPicture {
                         width: 44
                         height: 44

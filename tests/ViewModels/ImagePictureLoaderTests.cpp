@@ -1,0 +1,107 @@
+// The picture decoder of the rows: pictures kept at the size the window draws them, files with the
+// same bytes sharing one decoded image, and what does not decode staying absent.
+
+#include "ViewModels/ImagePictureLoader.h"
+
+#include "ViewModelTestSupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace Quenmark;
+using namespace Quenmark::Testing;
+
+namespace {
+
+QByteArray Png(int width, int height, QColor color = Qt::darkCyan)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class ImagePictureLoaderTests : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+private slots:
+    void shownSize_data()
+    {
+        QTest::addColumn<QSize>("file");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("kept");
+        // Wide pictures are bounded by the card's height, tall ones by the thumbnail's width.
+        QTest::newRow("the packaged size") << QSize(512, 288) << 1.0 << QSize(254, 143);
+        QTest::newRow("on a screen of ratio 2") << QSize(1024, 576) << 2.0 << QSize(508, 286);
+        QTest::newRow("ratio 3, no larger than the file") << QSize(512, 288) << 3.0 << QSize(512, 288);
+        QTest::newRow("a wide strip") << QSize(2000, 100) << 1.0 << QSize(880, 44);
+        QTest::newRow("tall") << QSize(300, 3000) << 1.0 << QSize(44, 440);
+        QTest::newRow("smaller than the card") << QSize(200, 100) << 1.0 << QSize(200, 100);
+        QTest::newRow("square") << QSize(1000, 1000) << 1.0 << QSize(143, 143);
+        QTest::newRow("empty") << QSize(0, 0) << 1.0 << QSize(0, 0);
+    }
+
+    void shownSize()
+    {
+        QFETCH(QSize, file);
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, kept);
+        QCOMPARE(ImagePictureLoader::ShownSize(file, ratio), kept);
+    }
+
+    void largeFile_keptAtShownSize_smallOneAsItIs()
+    {
+        const ImagePictureLoader loader(m_dir.path() + QLatin1Char('/'), 1);
+        const std::optional<QImage> large = loader.LoadFile(Write(QStringLiteral("large.png"), Png(1024, 576)));
+        QVERIFY(large);
+        QCOMPARE(large->size(), QSize(254, 143));
+        QCOMPARE(large->pixelColor(127, 71), QColor(Qt::darkCyan));
+        const std::optional<QImage> small = loader.LoadFile(Write(QStringLiteral("small.png"), Png(7, 5)));
+        QVERIFY(small);
+        QCOMPARE(small->size(), QSize(7, 5));
+    }
+
+    void sameBytes_shareOneImage_otherBytesDoNot()
+    {
+        const ImagePictureLoader loader(m_dir.path() + QLatin1Char('/'), 1);
+        const QByteArray picture = Png(600, 300);
+        const std::optional<QImage> a = loader.LoadFile(Write(QStringLiteral("a.png"), picture));
+        const std::optional<QImage> b = loader.LoadFile(Write(QStringLiteral("b.png"), picture));
+        // A packaged picture with the same bytes as a cached file is the same image too.
+        const std::optional<QImage> packaged = loader.LoadEmbedded(QStringLiteral("b"));
+        const std::optional<QImage> other = loader.LoadFile(Write(QStringLiteral("c.png"), Png(600, 300, Qt::darkRed)));
+        QVERIFY(a && b && packaged && other);
+        QCOMPARE(a->cacheKey(), b->cacheKey());
+        QCOMPARE(a->cacheKey(), packaged->cacheKey());
+        QVERIFY(other->cacheKey() != a->cacheKey());
+        QCOMPARE(other->pixelColor(10, 10), QColor(Qt::darkRed));
+    }
+
+    void notAPicture_absent()
+    {
+        const ImagePictureLoader loader(m_dir.path() + QLatin1Char('/'), 1);
+        QVERIFY(!loader.LoadFile(Write(QStringLiteral("text.png"), "<html>not found</html>")));
+        QVERIFY(!loader.LoadFile(Write(QStringLiteral("empty.png"), {})));
+        QVERIFY(!loader.LoadFile(m_dir.filePath(QStringLiteral("missing.png"))));
+        QVERIFY(!loader.LoadEmbedded(QStringLiteral("missing")));
+    }
+};
+
+QUENMARK_VIEWMODEL_TEST_MAIN(ImagePictureLoaderTests)
+#include "ImagePictureLoaderTests.moc"
