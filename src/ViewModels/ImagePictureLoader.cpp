@@ -62,8 +62,14 @@ std::optional<QImage> ImagePictureLoader::Decode(const QByteArray& bytes) const
     if (!image.loadFromData(bytes) || image.isNull())
         return std::nullopt;
     const QSize shown = ShownSize(image.size(), m_pixelRatio);
-    if (shown != image.size())
+    if (shown != image.size()) {
+        // Qt scales a palette picture within its palette, dithering every blend into a grain of
+        // palette colours; in full colour the blends stay smooth.
+        if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+            image.format() == QImage::Format_MonoLSB)
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     std::lock_guard lock(m_mutex);
     // Another thread may have decoded the same bytes meanwhile: keep one copy.
     auto kept = m_byContent.constFind(digest);

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace Quenmark;
@@ -75,6 +76,33 @@ private slots:
         const std::optional<QImage> small = loader.LoadFile(Write(QStringLiteral("small.png"), Png(7, 5)));
         QVERIFY(small);
         QCOMPARE(small->size(), QSize(7, 5));
+    }
+
+    void palettePicture_scaledInFullColour()
+    {
+        // A palette picture whose 256 colours all occur: at the kept size its pixels blend into
+        // more colours than any palette holds. Scaled within a palette, they would be dithered.
+        QImage picture(1024, 576, QImage::Format_Indexed8);
+        QList<QRgb> palette;
+        for (int i = 0; i < 256; ++i)
+            palette.append(qRgb(i, 255 - i, (i * 5) % 256));
+        picture.setColorTable(palette);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, uint((x * 7 + y * 13) % 256));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        const ImagePictureLoader loader(m_dir.path() + QLatin1Char('/'), 1);
+        const std::optional<QImage> kept = loader.LoadFile(Write(QStringLiteral("palette.png"), bytes));
+        QVERIFY(kept);
+        QCOMPARE(kept->size(), QSize(254, 143));
+        QSet<QRgb> colours;
+        for (int y = 0; y < kept->height(); ++y)
+            for (int x = 0; x < kept->width(); ++x)
+                colours.insert(kept->pixel(x, y));
+        QVERIFY2(colours.size() > 256, qPrintable(QString::number(colours.size())));
     }
 
     void sameBytes_shareOneImage_otherBytesDoNot()
