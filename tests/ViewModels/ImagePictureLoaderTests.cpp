@@ -5,28 +5,12 @@
 
 #include "ViewModelTestSupport.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 
 using namespace Quenmark;
 using namespace Quenmark::Testing;
-
-namespace {
-
-QByteArray Png(int width, int height, QColor color = Qt::darkCyan)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class ImagePictureLoaderTests : public QObject {
     Q_OBJECT
@@ -90,10 +74,8 @@ private slots:
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 picture.setPixel(x, y, uint((x * 7 + y * 13) % 256));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(picture.save(&buffer, "PNG"));
+        const QByteArray bytes = PngBytes(picture);
+        QVERIFY(!bytes.isEmpty());
         const ImagePictureLoader loader(m_dir.path() + QLatin1Char('/'), 1);
         const std::optional<QImage> kept = loader.LoadFile(Write(QStringLiteral("palette.png"), bytes));
         QVERIFY(kept);

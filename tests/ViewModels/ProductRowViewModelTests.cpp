@@ -11,7 +11,6 @@
 #include "ViewModelTestSupport.h"
 #include "ViewModels/ImagePictureLoader.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QSignalSpy>
@@ -24,17 +23,6 @@ using namespace Quenmark;
 using namespace Quenmark::Testing;
 
 namespace {
-
-QByteArray Png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 void WriteScript(const QString& path, const QByteArray& body)
 {

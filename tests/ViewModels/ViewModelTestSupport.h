@@ -7,13 +7,16 @@
 #include "Support/TestFiles.h" // ReadFile
 #include "Support/TestSandbox.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QGuiApplication>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -48,6 +51,24 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The PNG file of `image`.
+inline QByteArray PngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG picture of one colour.
+inline QByteArray Png(int width, int height, QColor color = Qt::darkCyan)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return PngBytes(image);
 }
 
 // One release with one "win" artifact of the given component.
