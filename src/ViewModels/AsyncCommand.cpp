@@ -37,12 +37,7 @@ QFuture<void> AsyncCommand::ExecuteAsync()
     m_stop = std::stop_source();
     SetRunning(true);
 
-    QFuture<void> running;
-    try {
-        running = m_action(m_stop.get_token());
-    } catch (...) {
-        running = QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
+    QFuture<void> running = Started([&] { return m_action(m_stop.get_token()); });
 
     // The owner may go away while the action runs (this command is its child): the
     // continuations then do nothing.

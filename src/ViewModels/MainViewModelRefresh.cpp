@@ -34,12 +34,7 @@ QFuture<void> MainViewModel::RefreshAsync()
         m_refreshCommand->RaiseCanExecuteChanged();
     SetStatusLine(QStringLiteral("Checking ") + m_site.Host() + QStringLiteral("\u2026"));
 
-    QFuture<CatalogResult> fetch;
-    try {
-        fetch = m_services.Catalog.GetAsync(m_refreshStop.get_token());
-    } catch (...) {
-        fetch = QtFuture::makeExceptionalFuture<CatalogResult>(std::current_exception());
-    }
+    QFuture<CatalogResult> fetch = Started([&] { return m_services.Catalog.GetAsync(m_refreshStop.get_token()); });
     const QPointer<MainViewModel> self(this);
     return fetch
         .then(UiThread(),

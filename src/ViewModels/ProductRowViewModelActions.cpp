@@ -77,12 +77,7 @@ QFuture<void> ProductRowViewModel::RunOperationAsync(std::function<QFuture<Insta
     SetIndeterminate(true);
     SetStatusMessage(QStringLiteral("Starting\u2026"));
 
-    QFuture<InstallOutcome> running;
-    try {
-        running = operation();
-    } catch (...) {
-        running = QtFuture::makeExceptionalFuture<InstallOutcome>(std::current_exception());
-    }
+    QFuture<InstallOutcome> running = Started(operation);
 
     const QPointer<ProductRowViewModel> self(this);
     return running

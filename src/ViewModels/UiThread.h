@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QObject>
+
+#include <exception>
+#include <type_traits>
 
 namespace Quenmark {
 
@@ -15,6 +19,28 @@ namespace Quenmark {
 inline QObject* UiThread()
 {
     return QCoreApplication::instance();
+}
+
+namespace Detail {
+template <typename Future>
+struct FutureValue;
+template <typename T>
+struct FutureValue<QFuture<T>> {
+    using Type = T;
+};
+} // namespace Detail
+
+// The future of an operation that `start` begins. A `start` that throws before it has a future
+// gives a failed future instead, so the continuations see every failure the same way.
+template <typename Start>
+std::invoke_result_t<Start&> Started(Start&& start)
+{
+    using Value = typename Detail::FutureValue<std::invoke_result_t<Start&>>::Type;
+    try {
+        return start();
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<Value>(std::current_exception());
+    }
 }
 
 } // namespace Quenmark
