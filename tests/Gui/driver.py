@@ -17,8 +17,7 @@ def status_line():
     return next(n for n in names(a, R.LABEL) if "checked" in n or "Checking" in n)
 
 def card(name):
-    return wait(f"the card of {name}", lambda: next((c for c, _ in walk(a) if c.get_name() == name and showing(c)
-                                                      and c.get_role() == R.FILLER and c.get_child_count() > 0), None))
+    return find_card(a, name)
 
 def chip(card_):  # the status chip: a filler named by the status, the only childless one in a card
     return next((c.get_name() for c, _ in walk(card_) if c.get_role() == R.FILLER and c.get_child_count() == 0

@@ -42,6 +42,10 @@ def find(root, role, name):  # only what a person could see
     return next((a for a, _ in walk(root) if a.get_role() == role and a.get_name() == name and showing(a)), None)
 def find_named(root, name):
     return next((a for a, _ in walk(root) if a.get_name() == name and showing(a)), None)
+def find_card(root, name):
+    """A product's card, once it is on screen: the group named by the product, with its content."""
+    return wait(f"the card of {name}", lambda: next((c for c, _ in walk(root) if c.get_name() == name and showing(c)
+                                                      and c.get_role() == R.FILLER and c.get_child_count() > 0), None))
 def names(root, role=None):
     return [a.get_name() for a, _ in walk(root) if showing(a) and (role is None or a.get_role() == role)]
 def focused(root):  # the deepest: focus scopes report FOCUSED too. A card scrolls into view after its
