@@ -209,6 +209,8 @@ private slots:
         QTest::newRow("70,000 tall") << Png(1, 70000) << false;
         QTest::newRow("4,096 × 4,096: the most pixels taken") << MonoPng(4096, 4096) << true;
         QTest::newRow("4,097 × 4,096") << MonoPng(4097, 4096) << false;
+        // GIF cannot decode at a smaller size: the largest one taken fits Qt's allocation limit whole.
+        QTest::newRow("a GIF of 4,096 × 4,096") << Gif(QSize(4096, 4096), {Qt::darkCyan, Qt::darkRed}) << true;
         QTest::newRow("a GIF of 4,097 × 4,097") << Gif(QSize(4097, 4097), {Qt::darkCyan, Qt::darkRed}) << false;
     }
 
