@@ -25,9 +25,7 @@ QSet<QString> NewProductTracker::FindNew(const QList<QString>& ids, const QList<
 
 qint64 NewProductTracker::WrittenSize(const QString& id)
 {
-    QByteArray written;
-    JsonWriter::AppendString(written, id);
-    return written.size() + 1;
+    return JsonWriter::StringSize(id) + 1;
 }
 
 QList<QString> NewProductTracker::Union(const QList<QString>& ids, const QList<QString>& known, qint64 maxWrittenBytes)
