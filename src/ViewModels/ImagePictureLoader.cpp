@@ -47,8 +47,11 @@ bool IsAcceptable(QSize size)
 ImagePictureLoader::ImagePictureLoader(QString packagedFolder, qreal pixelRatio)
     : m_packagedFolder(std::move(packagedFolder)), m_pixelRatio(pixelRatio > 0 ? pixelRatio : LargestPixelRatio())
 {
-    // Process-wide in Qt; the window's own images are far smaller.
-    QImageReader::setAllocationLimit(DecodeLimitMiB);
+    // Process-wide in Qt, so set once; the window's own images are far smaller.
+    [[maybe_unused]] static const bool limited = [] {
+        QImageReader::setAllocationLimit(DecodeLimitMiB);
+        return true;
+    }();
 }
 
 QSize ImagePictureLoader::ShownSize(QSize size, qreal pixelRatio)

@@ -7,6 +7,7 @@
 #include "ViewModelTestSupport.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -222,6 +223,8 @@ private slots:
         const ImagePictureLoader loader(m_dir.path() + QLatin1Char('/'), 1);
         const std::optional<QImage> kept = loader.LoadFile(Write(QStringLiteral("absurd.png"), file));
         QCOMPARE(kept.has_value(), picture);
+        // Qt's own limit backs the header check: the largest picture taken, in full colour.
+        QCOMPARE(QImageReader::allocationLimit(), 64);
         if (kept)
             QVERIFY(kept->width() <= ImagePictureLoader::MaxKeptSide && kept->height() <= ImagePictureLoader::MaxKeptSide);
     }
