@@ -23,11 +23,12 @@ namespace Quenmark {
 // No side is kept longer than MaxKeptSide (times the ratio): a strip filled into the thumbnail
 // would otherwise be kept at its full length, of which the square shows a small middle piece.
 //
-// The kept size is worked out from the file's header and handed to the decoder, which then
-// decodes straight into it where the format allows (PNG, JPEG), so a picture never costs its full
-// decode: a 90 KB strip of 700,000 × 44 pixels would be 123 MB. A picture whose header promises
-// more than MaxPictureSide on a side or MaxPicturePixels in all is no picture at all, and only
-// the first frame of an animation is read.
+// The kept size is worked out from the file's header and handed to the decoder, which decodes PNG
+// and JPEG straight into it: a small file can hold a huge picture (a 90 KB PNG of 700,000 × 44
+// pixels is 123 MB decoded). Formats that cannot (GIF, BMP, ICO), and palette pictures, which are
+// scaled in full colour, are decoded whole first; so a picture whose header states more than
+// MaxPictureSide on a side or MaxPicturePixels in all is no picture, as one that does not decode.
+// Only the first frame of an animation is read.
 //
 // Every refresh rebuilds all rows, and each row decodes its picture while it is built, so the
 // decoded pictures are kept: a file is decoded again only when its size or modification time
