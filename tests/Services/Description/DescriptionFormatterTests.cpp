@@ -146,6 +146,8 @@ public:
             switch (Below(6)) {
             case 0:
             case 1: {
+                if (text.isEmpty())
+                    break;
                 const qsizetype from = Below(text.size());
                 names.append(text.sliced(from, Below(std::min<qsizetype>(text.size() - from, 40)) + 1));
                 break;
@@ -162,7 +164,7 @@ public:
                 if (names.isEmpty()) {
                     names.append(Pieced(3));
                 } else {
-                    const QString& earlier = names[Below(names.size())];
+                    const QString earlier = names[Below(names.size())];
                     const qsizetype kind = Below(3);
                     names.append(kind == 0   ? earlier
                                  : kind == 1 ? earlier + Pieces[Below(std::size(Pieces))]
