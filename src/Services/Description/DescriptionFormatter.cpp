@@ -29,8 +29,8 @@ bool IsWordCharacter(QChar c)
 
 // An Aho–Corasick automaton over the names, read backwards, that tells for every position of a
 // description the longest name starting there whose end is a word boundary, in one pass over the
-// description whatever the number and length of the names. It takes some 40 bytes per code unit
-// of the names, and is built anew for every description.
+// description whatever the number and length of the names. It takes 40 to 110 bytes per code unit
+// of the names (more for punctuation and spaces), and is built anew for every description.
 //
 // The end boundary is made part of what is matched: both the names and the description are read
 // as UTF-16 code units with a boundary symbol before every character that is not a letter or digit
@@ -43,12 +43,16 @@ bool IsWordCharacter(QChar c)
 // the candidate order (longest first, then first occurrence) decides.
 class BackwardNameMatcher {
 public:
-    // `names` must outlive the matcher: it keeps pointers to them.
-    explicit BackwardNameMatcher(const QList<QString>& names)
+    // `names` must outlive the matcher: it keeps pointers to them. Names longer than `maxLength`
+    // are left out; they cannot occur in a text of that length.
+    BackwardNameMatcher(const QList<QString>& names, qsizetype maxLength)
     {
+        const auto isCandidate = [maxLength](const QString& name) {
+            return name.size() <= maxLength && !Blank::IsBlank(name);
+        };
         std::size_t symbols = 1;
         for (const QString& name : names) {
-            if (Blank::IsBlank(name))
+            if (!isCandidate(name))
                 continue;
             symbols += 1 + std::size_t(name.size());
             for (QChar c : name)
@@ -58,7 +62,7 @@ public:
 
         AddNode(-1, 0);
         for (const QString& name : names) {
-            if (Blank::IsBlank(name))
+            if (!isCandidate(name))
                 continue;
             qint32 node = AddChild(Root, Boundary);
             for (qsizetype i = name.size() - 1; i >= 0; --i) {
@@ -234,7 +238,7 @@ QList<DescriptionPart> DescriptionFormatter::Format(const std::optional<QString>
     if (!text || text->isEmpty())
         return parts;
     const QString& description = *text;
-    const BackwardNameMatcher matcher(names);
+    const BackwardNameMatcher matcher(names, description.size());
     if (matcher.IsEmpty()) {
         parts.append({description, false});
         return parts;
