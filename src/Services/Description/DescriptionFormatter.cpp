@@ -14,6 +14,12 @@ namespace {
 // symbols, marks, letter-like numbers, surrogate halves) is a boundary.
 bool IsWordCharacter(QChar c)
 {
+    // ASCII without the category table, which is a call into QtCore: in ASCII only the letters
+    // (Lu, Ll) and digits (Nd) are in these categories.
+    if (c.unicode() < 0x80) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+    }
     switch (c.category()) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:

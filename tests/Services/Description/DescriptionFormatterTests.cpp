@@ -58,6 +58,8 @@ const FormatCase Cases[] = {
     {"full stop after the name", u"Use Orchard."_s, {u"Orchard"_s},
      {Plain(u"Use "_s), Name(u"Orchard"_s), Plain(u"."_s)}},
     {"hyphen is a boundary", u"Orchard-like"_s, {u"Orchard"_s}, {Name(u"Orchard"_s), Plain(u"-like"_s)}},
+    {"underscore is a boundary", u"x_Orchard_2"_s, {u"Orchard"_s},
+     {Plain(u"x_"_s), Name(u"Orchard"_s), Plain(u"_2"_s)}},
     {"a combining mark is a boundary", u"Orchard\u0301"_s, {u"Orchard"_s},
      {Name(u"Orchard"_s), Plain(u"\u0301"_s)}},
     {"a letter-like number is a boundary", u"Orchard\u2163"_s, {u"Orchard"_s},
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DescriptionFormatterCases, ::testing::ValuesIn(C
 // a surrogate pair and lone surrogate halves, and U+0000.
 const QString Pieces[] = {
     u"a"_s, u"b"_s, u"ab"_s, u"T"_s, u"The "_s, u"he"_s, u"1"_s, u" "_s, u"  "_s, u"."_s, u"'"_s, u"-"_s,
-    u"("_s, u")"_s, u"\t"_s, u"\u00A0"_s, u"\u00e9"_s, u"\u0301"_s, u"\u2163"_s, u"\u02B0"_s, u"\u01C5"_s,
+    u"("_s, u")"_s, u"_"_s, u"\t"_s, u"\u00A0"_s, u"\u00e9"_s, u"\u0301"_s, u"\u2163"_s, u"\u02B0"_s, u"\u01C5"_s,
     u"\u4E00"_s, QString::fromUtf16(u"\U0001F600"), QString(QChar(0xD83D)), QString(QChar(0xDE00)),
     QString(QChar(0)),
 };
