@@ -185,6 +185,9 @@ public:
                                     bool closesProgram = false);
     // A sink for progress reports from any thread, applied here in the order they were made.
     ProgressSink MakeProgress();
+    // What the installer service calls when a program whose wait was cancelled has exited: the
+    // product's state then leaves "still running" and the list is refreshed.
+    ProductInstaller::AfterStoppedWait MakeExitNotice();
 
     // Whether one of the row's asynchronous commands is still running (an action, or the refresh
     // or the program's closing after it).

@@ -49,7 +49,9 @@ QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop,
             std::optional<MacInstallDestination> destination;
             if (!isSelf && m_targetProvider)
                 destination = m_targetProvider();
-            return m_installer.RunAsync(*m_status.DownloadArtifact, MakeProgress(), actionStop, isSelf, destination)
+            return m_installer
+                .RunAsync(m_status.ProductId, *m_status.DownloadArtifact, MakeProgress(), actionStop, isSelf,
+                          destination, MakeExitNotice())
                 .then([succeeded](const InstallOutcome& outcome) {
                     *succeeded = outcome.Success;
                     return outcome;
@@ -76,7 +78,8 @@ QFuture<void> ProductRowViewModel::ConfirmUninstallAsync(std::stop_token stop)
         return QtFuture::makeReadyFuture();
     return RunOperationAsync(
         [this](std::stop_token actionStop) {
-            return m_installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), actionStop);
+            return m_installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), actionStop,
+                                              MakeExitNotice());
         },
         stop);
 }
@@ -135,6 +138,12 @@ QFuture<void> ProductRowViewModel::RunOperationAsync(Action operation, std::stop
             if (op)
                 op->End(action, false);
         });
+}
+
+ProductInstaller::AfterStoppedWait ProductRowViewModel::MakeExitNotice()
+{
+    // A cancelled wait leaves the program running; once it exits, the product is detected again.
+    return m_op->MakeExitNotice(m_op->CurrentAction(), m_refresh);
 }
 
 ProgressSink ProductRowViewModel::MakeProgress()
