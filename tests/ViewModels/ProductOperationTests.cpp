@@ -174,6 +174,43 @@ private slots:
         QVERIFY(WineLog().isEmpty());
     }
 
+    void refresh_keepsPendingConfirmations_whileTheStatusCallsForThem()
+    {
+        m_products.append(ProductJson("editor", "Editor", "app", "2.0.0", ReleaseJson("2.0.0", "app", "breaking")));
+        ServeCatalog();
+        WriteUninstallEntries(Prefix(), {{QStringLiteral("editor"), QStringLiteral("1.0.0")}});
+        const auto vm = Make();
+        QVERIFY(Await(vm->RefreshAsync()));
+        ProductRowViewModel* row = RowOf(*vm, QStringLiteral("Editor"));
+        QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
+        row->UninstallCommand()->Execute();
+        QVERIFY(row->IsConfirmingBreakingUpdate() && row->IsConfirmingUninstall());
+
+        QVERIFY(Await(vm->RefreshAsync()));
+        ProductRowViewModel* fresh = RowOf(*vm, QStringLiteral("Editor"));
+        QVERIFY(fresh != row);
+        QVERIFY(fresh->IsConfirmingBreakingUpdate());
+        QVERIFY(fresh->IsConfirmingUninstall());
+        QVERIFY(!fresh->ShowGetIt());
+        QVERIFY(!fresh->ShowUninstallLink());
+        QVERIFY(fresh->ConfirmBreakingUpdateCommand()->CanExecute());
+        QVERIFY(!fresh->GetItCommand()->CanExecute());
+
+        // Updated meanwhile (outside the program): nothing left to confirm for the update.
+        WriteUninstallEntries(Prefix(), {{QStringLiteral("editor"), QStringLiteral("2.0.0")}});
+        QVERIFY(Await(vm->RefreshAsync()));
+        fresh = RowOf(*vm, QStringLiteral("Editor"));
+        QVERIFY(!fresh->IsConfirmingBreakingUpdate());
+        QVERIFY(fresh->IsConfirmingUninstall());
+
+        // Uninstalled meanwhile: nor for the uninstall.
+        WriteUninstallEntries(Prefix(), {});
+        QVERIFY(Await(vm->RefreshAsync()));
+        fresh = RowOf(*vm, QStringLiteral("Editor"));
+        QVERIFY(!fresh->IsConfirmingUninstall());
+        QCOMPARE(m_server->HitCount("/dl/app-2.0.0.exe"), 0);
+    }
+
     void busyProduct_offersNoSecondStart()
     {
         AddApp("editor", "Editor", 20);
