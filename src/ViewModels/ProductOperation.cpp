@@ -138,6 +138,14 @@ void ProductOperation::Cancel()
     emit canCancelChanged();
 }
 
+void ProductOperation::DisallowCancel()
+{
+    if (!m_cancellable)
+        return;
+    m_cancellable = false;
+    emit canCancelChanged();
+}
+
 std::function<void()> ProductOperation::MakeExitNotice(quint64 action, std::function<QFuture<void>()> refresh)
 {
     const QPointer<ProductOperation> self(this);

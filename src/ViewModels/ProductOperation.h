@@ -64,6 +64,8 @@ public:
     // The action has ended; busy no more. `cancelled`: it ended through its cancellation.
     void End(quint64 action, bool cancelled);
     Q_INVOKABLE void Cancel();
+    // The running action has passed the point where cancelling could stop anything.
+    void DisallowCancel();
 
     // What the installer service calls, from any thread, once a program whose wait was stopped
     // has exited: the product's state is then detected again through `refresh`.

@@ -389,15 +389,18 @@ private slots:
         // When the list is refreshed, before the program closes, the row says why it will close.
         QString messageAtRefresh;
         bool busyAtRefresh = false;
+        bool cancellableAtRefresh = true;
         m_onRefresh = [&] {
             messageAtRefresh = row->StatusMessage();
             busyAtRefresh = row->IsBusy();
+            cancellableAtRefresh = row->GetItCancelCommand()->CanExecute();
         };
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         QCOMPARE(m_events, (QStringList{"refresh", "quit 0"}));
         QTRY_COMPARE(WineLog().size(), 1); // started, not waited for
         QCOMPARE(messageAtRefresh, QStringLiteral("The Installer will close to finish the update"));
         QVERIFY(busyAtRefresh); // nothing else starts meanwhile
+        QVERIFY(!cancellableAtRefresh); // the new installer runs already: nothing to cancel
         QVERIFY(!row->GetItCommand()->CanExecute());
     }
 
