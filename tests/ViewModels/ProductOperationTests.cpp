@@ -167,10 +167,12 @@ private slots:
         QVERIFY(!fresh->IsBusy());
 
         // Another refresh (another product's install ending) keeps the message where it belongs.
+        const QString error = fresh->OperationErrorText();
+        const QPointer<ProductRowViewModel> earlier(fresh);
         QVERIFY(Await(vm->RefreshAsync()));
-        QVERIFY(RowOf(*vm, QStringLiteral("Editor")) != fresh);
+        QVERIFY(RowOf(*vm, QStringLiteral("Editor")) != earlier);
         QVERIFY(RowOf(*vm, QStringLiteral("Editor"))->HasOperationError());
-        QCOMPARE(RowOf(*vm, QStringLiteral("Editor"))->OperationErrorText(), fresh->OperationErrorText());
+        QCOMPARE(RowOf(*vm, QStringLiteral("Editor"))->OperationErrorText(), error);
         QVERIFY(WineLog().isEmpty());
     }
 
@@ -181,7 +183,7 @@ private slots:
         WriteUninstallEntries(Prefix(), {{QStringLiteral("editor"), QStringLiteral("1.0.0")}});
         const auto vm = Make();
         QVERIFY(Await(vm->RefreshAsync()));
-        ProductRowViewModel* row = RowOf(*vm, QStringLiteral("Editor"));
+        const QPointer<ProductRowViewModel> row = RowOf(*vm, QStringLiteral("Editor"));
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         row->UninstallCommand()->Execute();
         QVERIFY(row->IsConfirmingBreakingUpdate() && row->IsConfirmingUninstall());
