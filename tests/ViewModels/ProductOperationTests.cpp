@@ -215,7 +215,7 @@ private slots:
 
     void busyProduct_offersNoSecondStart()
     {
-        AddApp("editor", "Editor", 20);
+        AddApp("editor", "Editor", 60); // about 3 s: time for the refresh below
         WriteUninstallEntries(Prefix(), {{QStringLiteral("editor"), QStringLiteral("1.0.0")}}); // an update
         const auto vm = Make();
         QVERIFY(Await(vm->RefreshAsync()));
