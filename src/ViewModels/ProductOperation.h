@@ -96,7 +96,6 @@ private:
 
     quint64 m_action = 0;        // the number of the latest action
     bool m_cancellable = false;  // the latest action may be cancelled from the row
-    bool m_exitedEarly = false;  // its stopped program exited before the action had ended
     std::stop_source m_stop{std::nostopstate};
     std::unique_ptr<std::stop_callback<std::function<void()>>> m_commandLink;
 };

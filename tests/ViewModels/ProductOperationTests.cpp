@@ -7,6 +7,8 @@
 
 #include "ViewModels/MainViewModel.h"
 
+#include "Services/Installing/InstallProgress.h"
+
 #include "Support/LoopbackServer.h"
 #include "ViewModelTestSupport.h"
 
@@ -322,6 +324,42 @@ private slots:
         QVERIFY(!row->IsBusy());
         QCOMPARE(m_server->HitCount("/catalog.json"), fetches + 1);
         QCOMPARE(WineLog().size(), 1);
+    }
+
+    void exitNotice_beforeTheCancellationArrives_orOfAnEarlierAction()
+    {
+        // The installer service may report the stopped program's exit before the cancellation
+        // reaches the user-interface thread.
+        ProductOperation operation;
+        int refreshes = 0;
+        const auto refresh = [&] {
+            ++refreshes;
+            return QtFuture::makeReadyFuture();
+        };
+        const quint64 first = operation.Begin(true, std::stop_token());
+        operation.ApplyProgress(first, {InstallStage::WaitingForInstaller, std::nullopt, QStringLiteral("waiting")});
+        QVERIFY(operation.IsInstallerRunning());
+        operation.Cancel();
+        QVERIFY(!operation.CanCancel());
+        operation.MakeExitNotice(first, refresh)();
+        QTRY_COMPARE(refreshes, 1);
+        QVERIFY(operation.IsBusy());
+        operation.End(first, true);
+        QVERIFY(!operation.IsBusy());
+        QVERIFY(!operation.IsInstallerRunning()); // nothing left to wait for
+        QCOMPARE(operation.StatusMessage(), QStringLiteral("waiting"));
+
+        // A late report or exit of that action does not touch the next one.
+        const quint64 second = operation.Begin(false, std::stop_token());
+        operation.ApplyProgress(second, {InstallStage::WaitingForInstaller, std::nullopt, QStringLiteral("again")});
+        operation.ApplyProgress(first, {InstallStage::Downloading, 50.0, QStringLiteral("late")});
+        operation.MakeExitNotice(first, refresh)();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshes, 1);
+        QVERIFY(operation.IsInstallerRunning());
+        QCOMPARE(operation.StatusMessage(), QStringLiteral("again"));
+        QVERIFY(!operation.CanCancel()); // not a get-it action
     }
 };
 
