@@ -4,6 +4,7 @@
 #include "Services/Installing/ProductInstaller.h"
 
 #include "Services/Common/Blank.h"
+#include "Services/Common/FileSystemError.h"
 #include "Services/Common/OperationCanceled.h"
 
 #include "Platform/KnownFolders.h"
@@ -131,8 +132,7 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
     if (!target)
         return Ready(InstallOutcome::Failed(Describe(DownloadFailure::Other)));
     const QString folder = QFileInfo(*target).path();
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(("Could not create the downloads folder " + folder).toStdString());
+    FileSystemError::CreateFolder(folder, u"downloads folder");
 
     if (IsAlreadyValid(*target, artifact, stop)) {
         Report(progress, InstallStage::Verifying, 100.0, QStringLiteral("Already downloaded and verified."));
