@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace Quenmark::Testing {
 
@@ -36,6 +37,7 @@ signals:
 class FakeRow : public QObject {
     Q_OBJECT
     Q_PROPERTY(QImage Screenshot MEMBER Screenshot NOTIFY changed)
+    Q_PROPERTY(QString ProductId MEMBER ProductId NOTIFY changed)
     Q_PROPERTY(QString Name MEMBER Name NOTIFY changed)
     Q_PROPERTY(QString StatusText MEMBER StatusText NOTIFY changed)
     Q_PROPERTY(QString KindLabel MEMBER KindLabel NOTIFY changed)
@@ -52,6 +54,8 @@ class FakeRow : public QObject {
     Q_PROPERTY(bool ShowUninstallLink MEMBER ShowUninstallLink NOTIFY changed)
     Q_PROPERTY(QString GetItLabel MEMBER GetItLabel NOTIFY changed)
     Q_PROPERTY(bool ShowGetIt MEMBER ShowGetIt NOTIFY changed)
+    // The get-it command's can-execute state, as the real row's `CanGetIt` sets it.
+    Q_PROPERTY(bool CanGetIt READ CanGetIt WRITE SetCanGetIt NOTIFY changed)
     Q_PROPERTY(bool IsBusy MEMBER IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(double Percent MEMBER Percent NOTIFY changed)
     Q_PROPERTY(bool Indeterminate MEMBER Indeterminate NOTIFY changed)
@@ -79,6 +83,13 @@ public:
     QObject* ShowChangelogCommand() { return &m_showChangelog; }
     QObject* UninstallCommand() { return &m_uninstall; }
     QObject* GetItCommand() { return &m_getIt; }
+    bool CanGetIt() const { return m_getIt.CanExecute; }
+    void SetCanGetIt(bool can)
+    {
+        m_getIt.CanExecute = can;
+        emit m_getIt.changed();
+        emit changed();
+    }
     QObject* GetItCancelCommand() { return &m_getItCancel; }
     QObject* ConfirmUninstallCommand() { return &m_confirmUninstall; }
     QObject* DismissUninstallConfirmCommand() { return &m_dismissUninstall; }
@@ -86,6 +97,7 @@ public:
     QObject* DismissBreakingUpdateConfirmCommand() { return &m_dismissBreaking; }
 
     QImage Screenshot;
+    QString ProductId = QStringLiteral("the-hall");
     QString Name = QStringLiteral("The Hall");
     QString StatusText = QStringLiteral("update available");
     QString KindLabel = QStringLiteral("Plugin");
@@ -192,13 +204,23 @@ public:
         m_rows.Append(row);
         return row;
     }
-    // What a refresh does: every row anew, as many as before.
-    Q_INVOKABLE void renewRows()
+    // What a refresh does: every row anew, as many as before, for the same products; `props` are
+    // set on every new row before the list has it.
+    Q_INVOKABLE void renewRows(const QVariantMap& props = {})
     {
-        const int count = m_rows.Count();
+        QList<FakeRow*> fresh;
+        for (int i = 0; i < m_rows.Count(); ++i) {
+            auto* row = new FakeRow(this);
+            const auto* old = qobject_cast<FakeRow*>(m_rows.At(i));
+            row->ProductId = old->ProductId;
+            row->Name = old->Name;
+            for (auto it = props.begin(); it != props.end(); ++it)
+                row->setProperty(it.key().toUtf8().constData(), it.value());
+            fresh.append(row);
+        }
         m_rows.Clear();
-        for (int i = 0; i < count; ++i)
-            m_rows.Append(new FakeRow(this));
+        for (FakeRow* row : fresh)
+            m_rows.Append(row);
     }
     Q_INVOKABLE QObject* addMusicSystem(const QString& title)
     {
