@@ -327,7 +327,7 @@ private slots:
         QVERIFY(!vm->IsBusy());
     }
 
-    void refreshWhileBusy_doesNothing()
+    void refreshWhileBusy_runsOnceMoreAfterIt()
     {
         ServeCatalog({Plugin("a-comp", "Comp")}, std::chrono::milliseconds(400));
         const auto vm = Make();
@@ -336,14 +336,26 @@ private slots:
         QVERIFY(vm->IsBusy());
         QVERIFY(!vm->RefreshCommand()->CanExecute());
         QCOMPARE(vm->StatusLine(), QStringLiteral("Checking 127.0.0.1\u2026"));
-        QFuture<void> second = vm->RefreshAsync();
-        QVERIFY(second.isFinished());
         vm->RefreshCommand()->Execute(); // cannot execute: nothing happens
+        QCOMPARE(canExecute.count(), 1);
+
+        // Asked for twice while the first runs (two installs ending): one more refresh, after it,
+        // which sees the catalog as it is then.
+        ServeCatalog({Plugin("a-comp", "Comp"), Plugin("b-eq", "EQ")});
+        QFuture<void> second = vm->RefreshAsync();
+        QFuture<void> third = vm->RefreshAsync();
+        QVERIFY(!second.isFinished());
         QVERIFY(Await(first));
-        QVERIFY(!vm->IsBusy());
-        QVERIFY(vm->RefreshCommand()->CanExecute());
-        QCOMPARE(canExecute.count(), 2); // at the start and at the end
         QCOMPARE(m_server->HitCount("/catalog.json"), 1);
+        QVERIFY(!second.isFinished()); // the queued one is running now
+        QVERIFY(vm->IsBusy());
+        QVERIFY(Await(second));
+        QVERIFY(Await(third));
+        QVERIFY(!vm->IsBusy());
+        QCOMPARE(m_server->HitCount("/catalog.json"), 2);
+        QCOMPARE(Names(*vm), (QStringList{"Comp", "EQ"}));
+        QVERIFY(vm->RefreshCommand()->CanExecute());
+        QCOMPARE(canExecute.count(), 4); // at the start and at the end of each
     }
 
     void showModal_opensTheFirstChangelog()

@@ -26,18 +26,19 @@ QStringView TrimStart(QStringView text)
 
 } // namespace
 
-InstallOutcome ProductInstaller::Run(const Artifact& artifact, const ProgressSink& progress, std::stop_token stop,
-                                     bool isSelf) const
+InstallOutcome ProductInstaller::Run(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
+                                     std::stop_token stop, bool isSelf, AfterStoppedWait afterStoppedWait) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
-    if (!QDir().mkpath(m_downloadsFolder))
-        throw std::runtime_error(("Could not create the downloads folder " + m_downloadsFolder).toStdString());
-
-    // A final name that is not one plain file-name component would land outside the folder.
-    const std::optional<QString> target = TargetPath(artifact);
+    // An id or a final name that is not one plain file-name component would land outside the
+    // folder; refused before any request.
+    const std::optional<QString> target = TargetPath(productId, artifact);
     if (!target)
         return InstallOutcome::Failed(Describe(DownloadFailure::Other));
+    const QString folder = QFileInfo(*target).path();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(("Could not create the downloads folder " + folder).toStdString());
 
     if (IsAlreadyValid(*target, artifact, stop)) {
         Report(progress, InstallStage::Verifying, 100.0, QStringLiteral("Already downloaded and verified."));
@@ -47,11 +48,12 @@ InstallOutcome ProductInstaller::Run(const Artifact& artifact, const ProgressSin
 
     Report(progress, InstallStage::Launching, std::nullopt, QStringLiteral("Starting the installer\u2026"));
     return LaunchAndWait(*target, QString(), QStringLiteral("Could not start the installer."),
-                         QStringLiteral("Installer is running \u2014 follow its prompts."), progress, stop, !isSelf);
+                         QStringLiteral("Installer is running \u2014 follow its prompts."), progress, stop, !isSelf,
+                         std::move(afterStoppedWait));
 }
 
 InstallOutcome ProductInstaller::Uninstall(const QString& uninstallCommand, const ProgressSink& progress,
-                                           std::stop_token stop) const
+                                           std::stop_token stop, AfterStoppedWait afterStoppedWait) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
@@ -69,12 +71,14 @@ InstallOutcome ProductInstaller::Uninstall(const QString& uninstallCommand, cons
 
     Report(progress, InstallStage::Launching, std::nullopt, QStringLiteral("Starting the uninstaller\u2026"));
     return LaunchAndWait(program, arguments, QStringLiteral("Could not start the uninstaller."),
-                         QStringLiteral("Uninstaller is running \u2014 follow its prompts."), progress, stop, true);
+                         QStringLiteral("Uninstaller is running \u2014 follow its prompts."), progress, stop, true,
+                         std::move(afterStoppedWait));
 }
 
 InstallOutcome ProductInstaller::LaunchAndWait(const QString& program, const QString& arguments,
                                                const QString& noProcessMessage, const QString& waitingMessage,
-                                               const ProgressSink& progress, std::stop_token stop, bool wait) const
+                                               const ProgressSink& progress, std::stop_token stop, bool wait,
+                                               [[maybe_unused]] AfterStoppedWait afterStoppedWait) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
