@@ -174,7 +174,8 @@ ThemedBorder {
             Column {
                 objectName: "progress"
                 Layout.fillWidth: true
-                visible: card.row.IsBusy
+                // Also after a cancelled wait, while the installer still runs.
+                visible: card.row.IsBusy || card.row.IsInstallerRunning
                 spacing: 4
                 ProgressBar {
                     id: bar
@@ -184,7 +185,7 @@ ThemedBorder {
                     from: 0
                     to: 100
                     value: card.row.Percent
-                    indeterminate: card.row.Indeterminate
+                    indeterminate: card.row.Indeterminate || card.row.IsInstallerRunning
                     Accessible.name: card.row.StatusMessage
                     // Fusion draws a busy bar as a full bar under faint stripes, which at this
                     // height reads as finished and stuck: a short block sweeps across instead.

@@ -128,7 +128,7 @@ ThemedBorder {
                     objectName: "statusMessage"
                     Layout.maximumWidth: 180
                     Layout.alignment: Qt.AlignVCenter
-                    visible: line.row.IsBusy
+                    visible: line.row.IsBusy || line.row.IsInstallerRunning
                     classes: ["muted"]
                     text: line.row.StatusMessage
                     font.pointSize: QuenmarkTheme.pt(11.5)

@@ -6,6 +6,8 @@
 
 #include "ViewModels/ObjectListModel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -57,6 +59,7 @@ class FakeRow : public QObject {
     // The get-it command's can-execute state, as the real row's `CanGetIt` sets it.
     Q_PROPERTY(bool CanGetIt READ CanGetIt WRITE SetCanGetIt NOTIFY changed)
     Q_PROPERTY(bool IsBusy MEMBER IsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool IsInstallerRunning MEMBER IsInstallerRunning NOTIFY changed)
     Q_PROPERTY(double Percent MEMBER Percent NOTIFY changed)
     Q_PROPERTY(bool Indeterminate MEMBER Indeterminate NOTIFY changed)
     Q_PROPERTY(QString StatusMessage MEMBER StatusMessage NOTIFY changed)
@@ -115,6 +118,7 @@ public:
     QString GetItLabel = QStringLiteral("Update \u2192");
     bool ShowGetIt = true;
     bool IsBusy = false;
+    bool IsInstallerRunning = false;
     double Percent = 0;
     bool Indeterminate = false;
     QString StatusMessage;
@@ -205,9 +209,13 @@ public:
         return row;
     }
     // What a refresh does: every row anew, as many as before, for the same products; `props` are
-    // set on every new row before the list has it.
-    Q_INVOKABLE void renewRows(const QVariantMap& props = {})
+    // set on every new row before the list has it. With `dropOld`, the old rows are deleted later,
+    // as the real refresh deletes them.
+    Q_INVOKABLE void renewRows(const QVariantMap& props = {}, bool dropOld = false)
     {
+        QList<QObject*> old;
+        for (int i = 0; i < m_rows.Count(); ++i)
+            old.append(m_rows.At(i));
         QList<FakeRow*> fresh;
         for (int i = 0; i < m_rows.Count(); ++i) {
             auto* row = new FakeRow(this);
@@ -221,7 +229,13 @@ public:
         m_rows.Clear();
         for (FakeRow* row : fresh)
             m_rows.Append(row);
+        if (dropOld)
+            for (QObject* row : old)
+                row->deleteLater();
     }
+    // What the event loop does when the program quits: the deletions asked for run, and nothing
+    // queued for later (Qt.callLater) runs any more.
+    Q_INVOKABLE void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     Q_INVOKABLE QObject* addMusicSystem(const QString& title)
     {
         auto* option = new FakeMusicSystem(this);

@@ -64,8 +64,10 @@ TestCase {
     }
 
     function test_busy_bar_data() {
-        return [{ tag: "installer running", props: { Indeterminate: true, Percent: 100 } },
-                { tag: "downloading", props: { Indeterminate: false, Percent: 40 } }]
+        return [{ tag: "installer running", props: { Indeterminate: true, Percent: 100 }, busy: true },
+                { tag: "wait cancelled, installer still running",
+                  props: { IsBusy: false, IsInstallerRunning: true, Indeterminate: false, Percent: 100 }, busy: true },
+                { tag: "downloading", props: { Indeterminate: false, Percent: 40 }, busy: false }]
     }
     function test_busy_bar(d) {
         var row = rowC.createObject(testCase, { IsBusy: true, ShowGetIt: false, StatusMessage: "Installer is running" })
@@ -73,7 +75,8 @@ TestCase {
         var card = createTemporaryObject(cardC, testCase, { row: row })
         waitForRendering(card)
         var bar = T.child(card, "progress").children[0]
-        compare(bar.indeterminate, d.props.Indeterminate)
+        verify(T.child(card, "progress").visible)
+        compare(bar.indeterminate, d.busy)
         var shown = []
         for (var i = 0; i < bar.contentItem.children.length; ++i) {
             var c = bar.contentItem.children[i]
@@ -81,7 +84,7 @@ TestCase {
         }
         verify(shown.length > 0)
         var width = bar.contentItem.width
-        if (!d.props.Indeterminate) {
+        if (!d.busy) {
             fuzzyCompare(shown[0].width, width * 0.4, 1)
             return
         }
@@ -180,5 +183,28 @@ TestCase {
             compare(w.activeFocusItem.objectName, "getIt")
         else
             compare(w.activeFocusItem.row, fresh, "an up-to-date row holds the focus itself")
+    }
+
+    // After the program's own update the rows are deleted on the way out, before the view's
+    // rebuild, which never comes: no card or row may still be bound to one.
+    function test_no_view_bound_to_deleted_rows_data() { return views() }
+    function test_no_view_bound_to_deleted_rows(d) {
+        var vm = mainC.createObject(testCase, d.props)
+        for (var i = 0; i < 6; ++i) vm.addRow()
+        var w = createTemporaryObject(windowC, testCase, { vm: vm, siteHost: "quenmark.example" })
+        waitForRendering(w.contentItem)
+        tryVerify(function () { return getItOf(w, "the-hall") })
+        vm.renewRows({}, true)
+        vm.runDeferredDeletes()
+        function unbound(item) {
+            var kids = item.children || []
+            for (var i = 0; i < kids.length; ++i) {
+                if (kids[i].hasOwnProperty("row") && kids[i].row === null) return kids[i]
+                var found = unbound(kids[i])
+                if (found) return found
+            }
+            return null
+        }
+        verify(!unbound(w.contentItem), "a card or row bound to a deleted row")
     }
 }
