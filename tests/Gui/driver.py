@@ -109,25 +109,33 @@ def wrong_digest_is_refused():
     assert chip(lx) == "not installed", chip(lx)
 
 def two_installs_together():
-    # Both started at once: each card shows its own progress and both end installed, although the
-    # first one's refresh rebuilds every card while the second still runs.
+    # The Porch starts while The Rafters' installer runs. The Rafters' refresh rebuilds every card
+    # (under Wine it ends with The Porch's installer: `wineserver -w` waits for every program of the
+    # prefix): The Porch then still shows its progress, or has ended up to date, never stale.
     showing_filter("Plugins")
-    act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install \u2192"))
-    act(in_sight(card("The Porch"), R.PUSH_BUTTON, "Update \u2192"))
     seen = {"The Rafters": [], "The Porch": []}
-    def both_end():
-        ended = True
-        for name, texts in seen.items():
-            r = card(name)
-            if (p := progress_text(r)) and (not texts or texts[-1] != p):
-                texts.append(p)
-            ended = ended and not busy(r) and not progress_text(r)
-        return ended
-    wait("both installs to end", both_end, 180)
+    def note(name):
+        r = card(name)
+        if (p := progress_text(r)) and (not seen[name] or seen[name][-1] != p):
+            seen[name].append(p)
+        return r
+    act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install \u2192"))
+    running = "Installer is running \u2014 follow its prompts."
+    wait("The Rafters' installer", lambda: progress_text(note("The Rafters")) == running, 60)
+    act(in_sight(card("The Porch"), R.PUSH_BUTTON, "Update \u2192"))
+    def rafters_done():
+        note("The Porch")
+        r = note("The Rafters")
+        return chip(r) == "up to date" and not busy(r)
+    wait("The Rafters to end up to date", rafters_done, 120)
+    porch = card("The Porch")
+    assert (busy(porch) and progress_text(porch)) or chip(porch) == "up to date", \
+        f"The Porch lost its progress in The Rafters' refresh: {chip(porch)!r}, {seen['The Porch']}"
+    wait("The Porch to end", lambda: not busy(note("The Porch")) and not progress_text(card("The Porch")), 120)
     print("  progress:", json.dumps(seen, ensure_ascii=False))
     for name, texts in seen.items():
         assert any(t.startswith("Downloading\u2026 ") for t in texts), (name, texts)
-        assert "Installer is running \u2014 follow its prompts." in texts, (name, texts)
+        assert running in texts, (name, texts)
         assert chip(card(name)) == "up to date", (name, chip(card(name)))
     showing_filter("All")
 
@@ -165,7 +173,10 @@ def double_click_installs():
     state, _ = install_ends("The Rafters")
     assert state == "not installed", state
     double_click(wait("Install", lambda: find(rafters(), R.PUSH_BUTTON, "Install \u2192")))
-    wait("the install to start", lambda: busy(rafters()) or chip(rafters()) == "up to date")
+    try:
+        wait("the install to run", lambda: busy(rafters()) or chip(rafters()) == "up to date")
+    except AssertionError:
+        raise AssertionError(f"no install runs after the double click; The Rafters is {chip(rafters())!r}")
     state, _ = install_ends("The Rafters")
     assert state == "up to date", f"a double click on Install ended {state!r}"
     showing_filter("All")
@@ -255,6 +266,11 @@ checks = (own_update_row, check_now_refreshes, wrong_digest_in_the_table, wrong_
 # GUI_CHECKS="name,name" runs only those (the window's state then differs from a full run).
 if only := os.environ.get("GUI_CHECKS"):
     checks = tuple(c for c in checks if c.__name__ in only.split(","))
+def back_to_the_start():  # after a failed check: the cards of all products, as the next one expects
+    for name in ("Cards", "All"):
+        act(find(a, R.PUSH_BUTTON, name))
+    wait("the cards", lambda: find(a, R.LIST, "Products"))
+
 for check in checks:
     t = time.monotonic()
     try:
@@ -263,6 +279,7 @@ for check in checks:
         failed += 1; print(f"FAIL {check.__name__}: {e!r}")
         try:
             shot(f"{OUT}/fail-{check.__name__}.png")
+            back_to_the_start()
         except Exception:
             pass
 print(f"gui: {len(checks) - failed} passed, {failed} failed")
