@@ -88,7 +88,6 @@ quint64 ProductOperation::Begin(bool cancellable, std::stop_token commandStop)
 {
     ++m_action;
     m_cancellable = cancellable;
-    m_exitedEarly = false;
     m_stop = std::stop_source();
     // The command's own cancellation (the row that started the action) reaches the action too.
     m_commandLink.reset();
@@ -123,7 +122,7 @@ void ProductOperation::End(quint64 action, bool cancelled)
     m_commandLink.reset();
     // A wait that was cancelled leaves its installer running: say so until it exits (then the
     // product is detected again), rather than let the row claim what it was before.
-    if (cancelled && m_isInstallerRunning && !m_exitedEarly)
+    if (cancelled && m_isInstallerRunning)
         SetStatusMessage(QStringLiteral("The installer is still running"));
     else
         SetIsInstallerRunning(false);
@@ -135,6 +134,14 @@ void ProductOperation::Cancel()
     if (!CanCancel())
         return;
     m_stop.request_stop();
+    emit canCancelChanged();
+}
+
+void ProductOperation::DisallowCancel()
+{
+    if (!m_cancellable)
+        return;
+    m_cancellable = false;
     emit canCancelChanged();
 }
 
@@ -156,11 +163,8 @@ void ProductOperation::OnStoppedProgramExited(quint64 action, const std::functio
 {
     if (action != m_action)
         return;
-    if (m_isBusy) {
-        // The exit came before the action's cancellation arrived here; that end then has nothing
-        // to wait for.
-        m_exitedEarly = true;
-    }
+    // Also when the exit arrives before the action's cancellation does: its end then finds
+    // nothing running.
     SetIsInstallerRunning(false);
     if (refresh)
         refresh();

@@ -64,6 +64,8 @@ public:
     // The action has ended; busy no more. `cancelled`: it ended through its cancellation.
     void End(quint64 action, bool cancelled);
     Q_INVOKABLE void Cancel();
+    // The running action has passed the point where cancelling could stop anything.
+    void DisallowCancel();
 
     // What the installer service calls, from any thread, once a program whose wait was stopped
     // has exited: the product's state is then detected again through `refresh`.
@@ -94,7 +96,6 @@ private:
 
     quint64 m_action = 0;        // the number of the latest action
     bool m_cancellable = false;  // the latest action may be cancelled from the row
-    bool m_exitedEarly = false;  // its stopped program exited before the action had ended
     std::stop_source m_stop{std::nostopstate};
     std::unique_ptr<std::stop_callback<std::function<void()>>> m_commandLink;
 };

@@ -33,6 +33,12 @@ ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback
       m_context(std::move(context))
 {
     m_op = m_context.Operation ? m_context.Operation : new ProductOperation(this);
+    // A confirmation kept from the product's earlier row that this status no longer calls for (the
+    // update has gone, or the product was uninstalled meanwhile) is dropped, not confirmed later.
+    if (!(m_status.Status == RowStatus::UpdateAvailable && m_status.SoundChangeIsBreaking && m_status.DownloadArtifact))
+        m_op->SetIsConfirmingBreakingUpdate(false);
+    if (!m_status.UninstallCommand)
+        m_op->SetIsConfirmingUninstall(false);
     FollowOperation();
     m_hadOperationError = HasOperationError();
     ChoosePictureNow();

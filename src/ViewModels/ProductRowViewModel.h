@@ -48,11 +48,15 @@ class ProductRowViewModel : public QObject {
     Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(double Percent READ Percent NOTIFY percentChanged)
     Q_PROPERTY(bool Indeterminate READ Indeterminate NOTIFY indeterminateChanged)
+    // The progress line; worth showing while IsBusy or IsInstallerRunning. After the program's own
+    // update has started it reads "The Installer will close to finish the update" (still busy).
     Q_PROPERTY(QString StatusMessage READ StatusMessage NOTIFY statusMessageChanged)
+    // The last action's failure; kept across refreshes until the product's next action clears it.
     Q_PROPERTY(QString OperationError READ OperationErrorText NOTIFY operationErrorChanged)
     Q_PROPERTY(bool HasOperationError READ HasOperationError NOTIFY hasOperationErrorChanged)
     Q_PROPERTY(bool IsConfirmingUninstall READ IsConfirmingUninstall NOTIFY isConfirmingUninstallChanged)
     Q_PROPERTY(bool IsConfirmingBreakingUpdate READ IsConfirmingBreakingUpdate NOTIFY isConfirmingBreakingUpdateChanged)
+    // Both false while the product is busy or its installer still runs.
     Q_PROPERTY(bool ShowUninstallLink READ ShowUninstallLink NOTIFY showUninstallLinkChanged)
     Q_PROPERTY(bool ShowGetIt READ ShowGetIt NOTIFY showGetItChanged)
     // True while an installer or uninstaller of this product runs: the action waits for it (show an
@@ -87,6 +91,7 @@ class ProductRowViewModel : public QObject {
 
     Q_PROPERTY(Quenmark::Command* ShowChangelogCommand READ ShowChangelogCommand CONSTANT)
     Q_PROPERTY(Quenmark::AsyncCommand* GetItCommand READ GetItCommand CONSTANT)
+    // Cancels the product's running get-it action, also one that an earlier row of it started.
     Q_PROPERTY(Quenmark::Command* GetItCancelCommand READ GetItCancelCommand CONSTANT)
     Q_PROPERTY(Quenmark::AsyncCommand* ConfirmBreakingUpdateCommand READ ConfirmBreakingUpdateCommand CONSTANT)
     Q_PROPERTY(Quenmark::Command* DismissBreakingUpdateConfirmCommand READ DismissBreakingUpdateConfirmCommand CONSTANT)

@@ -111,6 +111,7 @@ QFuture<void> ProductRowViewModel::RunOperationAsync(Action operation, std::stop
                   if (closesProgram) {
                       // The program closes once the list has been refreshed; until then the row says
                       // why, and stays busy so nothing else starts.
+                      op->DisallowCancel(); // the new installer runs already
                       op->SetIndeterminate(true);
                       op->SetStatusMessage(QStringLiteral("The Installer will close to finish the update"));
                   } else {

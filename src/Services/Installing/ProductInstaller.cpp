@@ -23,7 +23,9 @@ ProductInstaller::ProductInstaller(QString siteBase, QString downloadsFolder, st
 }
 
 // Each wrapper copies the service (sharing its HTTP client) and its arguments into the task, so
-// the operation keeps what it needs even when the caller's objects go away.
+// the operation keeps what it needs even when the caller's objects go away. The launching ones
+// give the pool thread back once the program has started: their task yields the future of the
+// program's exit, which unwrap() passes on.
 QFuture<InstallOutcome> ProductInstaller::RunAsync(const QString& productId, const Artifact& artifact,
                                                    ProgressSink progress, std::stop_token stop, bool isSelf,
                                                    std::optional<MacInstallDestination>,
@@ -31,8 +33,8 @@ QFuture<InstallOutcome> ProductInstaller::RunAsync(const QString& productId, con
 {
     return QtConcurrent::run([self = *this, productId, artifact, progress = std::move(progress), stop, isSelf,
                               afterStoppedWait = std::move(afterStoppedWait)] {
-        return self.Run(productId, artifact, progress, stop, isSelf, afterStoppedWait);
-    });
+        return self.StartRun(productId, artifact, progress, stop, isSelf, afterStoppedWait);
+    }).unwrap();
 }
 
 QFuture<InstallOutcome> ProductInstaller::UninstallAsync(const QString& uninstallCommand, ProgressSink progress,
@@ -40,8 +42,8 @@ QFuture<InstallOutcome> ProductInstaller::UninstallAsync(const QString& uninstal
 {
     return QtConcurrent::run([self = *this, uninstallCommand, progress = std::move(progress), stop,
                               afterStoppedWait = std::move(afterStoppedWait)] {
-        return self.Uninstall(uninstallCommand, progress, stop, afterStoppedWait);
-    });
+        return self.StartUninstall(uninstallCommand, progress, stop, afterStoppedWait);
+    }).unwrap();
 }
 
 QFuture<InstallOutcome> ProductInstaller::LaunchAndWaitAsync(const QString& program, const QString& arguments,
@@ -51,9 +53,9 @@ QFuture<InstallOutcome> ProductInstaller::LaunchAndWaitAsync(const QString& prog
                                                              AfterStoppedWait afterStoppedWait) const
 {
     return QtConcurrent::run([=, self = *this, progress = std::move(progress)] {
-        return self.LaunchAndWait(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait,
+        return self.StartAndWatch(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait,
                                   afterStoppedWait);
-    });
+    }).unwrap();
 }
 
 QFuture<std::optional<InstallOutcome>> ProductInstaller::DownloadAndVerifyAsync(const Artifact& artifact,

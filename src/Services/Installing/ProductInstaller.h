@@ -37,7 +37,9 @@ namespace Quenmark {
 //
 // Copies share one HTTP client and are otherwise immutable; every operation is safe to run on
 // several threads at once, each on its own files. Each ...Async operation runs its blocking
-// counterpart on the thread pool; progress reports come from that thread, in order.
+// counterpart on the thread pool; progress reports come from that thread, in order. Waiting for
+// a started installer or uninstaller holds no thread: the pool thread is free once the program
+// has started, and the future finishes from the platform's waiting thread.
 class ProductInstaller {
 public:
     explicit ProductInstaller(QString siteBase = QString::fromUtf8(Build::SiteBase),
@@ -127,6 +129,17 @@ public:
     static constexpr qint64 OverrunMargin = qint64(1024) * 1024;
 
 private:
+    // The bodies of Run, Uninstall and LaunchAndWait: everything up to the program's start runs on
+    // the calling thread; the future finishes when the program has exited.
+    QFuture<InstallOutcome> StartRun(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
+                                     std::stop_token stop, bool isSelf, AfterStoppedWait afterStoppedWait) const;
+    QFuture<InstallOutcome> StartUninstall(const QString& uninstallCommand, const ProgressSink& progress,
+                                           std::stop_token stop, AfterStoppedWait afterStoppedWait) const;
+    QFuture<InstallOutcome> StartAndWatch(const QString& program, const QString& arguments,
+                                          const QString& noProcessMessage, const QString& waitingMessage,
+                                          const ProgressSink& progress, std::stop_token stop, bool wait,
+                                          AfterStoppedWait afterStoppedWait) const;
+
     SiteAddress m_site;
     QString m_downloadsFolder;
     std::chrono::milliseconds m_headerTimeout;

@@ -15,9 +15,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <mutex>
 
 using namespace Quenmark;
@@ -161,7 +165,7 @@ TEST_F(LaunchTest, ProductsWhoseFilesShareAFinalNameKeepTheirOwnCopies)
         ProgressRecorder reports;
         EXPECT_EQ(Installer().Run(QString::fromUtf8(id), artifact, reports.Sink(), {}), InstallOutcome::Succeeded());
         ASSERT_FALSE(reports.All().empty());
-        EXPECT_EQ(reports.All().front().Message, "Already downloaded and verified.");
+        EXPECT_EQ(reports.All().front().Message, QStringLiteral("Already downloaded and verified."));
     }
     EXPECT_EQ(m_server.HitCount("/alpha/Setup.exe"), 1);
     EXPECT_EQ(m_server.HitCount("/beta/Setup.exe"), 1);
@@ -209,6 +213,62 @@ TEST_F(LaunchTest, CancellingTheWaitLeavesTheProgramRunning)
         QThread::msleep(10);
     EXPECT_EQ(Arguments(), (QStringList{program, "/SILENT"}));
     QFile(Hold()).open(QIODevice::WriteOnly);
+}
+
+TEST_F(LaunchTest, AStoppedWaitLearnsWhenTheProgramHasEnded)
+{
+    m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8());
+    const QString program = Installed("Quenmark/unins000.exe");
+    std::stop_source stop;
+    QSemaphore ended;
+    std::atomic<int> calls = 0;
+    auto future = Installer().UninstallAsync(
+        program,
+        [&](const InstallProgress& progress) {
+            if (progress.Stage == InstallStage::WaitingForInstaller)
+                stop.request_stop();
+        },
+        stop.get_token(), [&] {
+            ++calls;
+            ended.release();
+        });
+    EXPECT_THROW(future.waitForFinished(), OperationCanceled);
+    EXPECT_EQ(calls, 0); // the uninstaller is still held
+
+    QFile(Hold()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ended.tryAcquire(1, 30'000));
+    EXPECT_EQ(calls, 1);
+
+    // A wait that ends with the program's exit settles the future instead; the callback is never
+    // called (the exit has been handled by the time the future finishes).
+    EXPECT_EQ(Installer().Uninstall(program, {}, {}, [&] { ++calls; }), InstallOutcome::Succeeded());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LaunchTest, WaitingInstallersHoldNoPoolThread)
+{
+    // Two pool threads, as on a two-core computer; three installers that run until released.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
+    const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+    m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8());
+    const Artifact artifact = ServeInstaller();
+
+    QSemaphore waiting;
+    std::vector<QFuture<InstallOutcome>> installs;
+    for (const char* id : {"one", "two", "three"}) {
+        installs.push_back(Installer().RunAsync(QString::fromUtf8(id), artifact, [&](const InstallProgress& progress) {
+            if (progress.Stage == InstallStage::WaitingForInstaller)
+                waiting.release();
+        }, {}));
+    }
+    // Bounded, so that installs stuck behind waiting ones fail the test instead of hanging it.
+    const bool allWaiting = waiting.tryAcquire(3, 30'000);
+    QFile(Hold()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(allWaiting);
+    for (QFuture<InstallOutcome>& install : installs)
+        EXPECT_EQ(install.result(), InstallOutcome::Succeeded());
 }
 
 TEST_F(LaunchTest, UninstallStartsTheRegisteredProgramInThePrefix)
