@@ -85,6 +85,9 @@ class ProductRowViewModel : public QObject {
     Q_PROPERTY(bool HasDescription READ HasDescription CONSTANT)
     Q_PROPERTY(QVariantList DescriptionParts READ DescriptionPartsList CONSTANT)
     Q_PROPERTY(bool IsSelf READ IsSelf CONSTANT)
+    // The row id (the product id, or product id "+" add-on id): the window finds the row that a
+    // refresh built for the same product by it.
+    Q_PROPERTY(QString ProductId READ ProductId CONSTANT)
 
     Q_PROPERTY(Quenmark::Command* ShowChangelogCommand READ ShowChangelogCommand CONSTANT)
     Q_PROPERTY(Quenmark::AsyncCommand* GetItCommand READ GetItCommand CONSTANT)
@@ -153,6 +156,7 @@ public:
     // Formatted anew on every read, with the catalog's product names as they are now.
     QVariantList DescriptionPartsList() const;
     bool IsSelf() const;
+    const QString& ProductId() const { return m_status.ProductId; }
 
     // Commands, each created on first use and then kept.
     Command* ShowChangelogCommand() const;
