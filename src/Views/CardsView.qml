@@ -4,57 +4,24 @@ import Quenmark.Styles
 import Quenmark.Views
 
 // The rows as cards, 286 wide, flowing left to right and wrapping into lines; scrolls vertically
-// only. Each line is one delegate of a list view, as tall as its tallest card, so that cards are
-// made only for the lines in sight and a card that grows (a question, an error) pushes the lines
-// below it down, as a wrap panel does.
-ListView {
+// only. A line is as tall as its tallest card, so a card that grows (a question, an error) pushes
+// the lines below it down, as a wrap panel does.
+//
+// Every row has a slot that follows the list's own changes: a filter or a refresh inserts, removes
+// and moves slots, and a slot whose row is rebuilt takes the new row, so the cards that stay are
+// never made again. A slot holds its card only while it is in sight or near it: the cards in sight
+// are made at once, those a screen away in the background, and those further away let go.
+Flickable {
     id: view
     required property QtObject rows
 
     // A card and its right-hand margin of 14.
     readonly property int columns: Math.max(1, Math.floor((width + 14) / 300))
-    // The rows in the lines as they were last laid out. A refresh empties the list and appends the
-    // rows one by one; the lines are rebuilt once, after the list has settled, not for every row.
-    property int rowCount: 0
-    // The list the lines were built from. Kept when `rows` goes (the view is hidden), so the cards
-    // still on their way out never look at a missing list.
-    property QtObject shownRows: null
+    // The lines of cards.
+    readonly property int count: Math.ceil(slots.count / columns)
 
-    // Where the person had scrolled to when the lines were dropped: a refresh (after every install
-    // or uninstall) must not throw them back to the top.
-    property real keptY: NaN
-    // The list is about to lose its rows, which are deleted soon after: the cards go now, not at
-    // the rebuild, so that none is ever bound to a deleted row (after the program's own update the
-    // rows are deleted on the way out, and no rebuild comes).
-    function dropLines() {
-        if (isNaN(keptY))
-            keptY = contentY
-        rowCount = 0
-        model = 0
-    }
-    function relayout() {
-        var y = isNaN(keptY) ? contentY : keptY
-        keptY = NaN
-        rowCount = rows ? rows.Count : 0
-        model = 0 // every line anew: the rows are new objects even when their number is the same
-        if (rows)
-            shownRows = rows
-        model = Math.ceil(rowCount / columns)
-        forceLayout()
-        contentY = Math.max(originY, Math.min(y, originY + contentHeight - height))
-    }
-    Connections {
-        target: view.rows
-        function onCountChanged() { Qt.callLater(view.relayout) }
-        function onModelAboutToBeReset() { view.dropLines() }
-        function onModelReset() { Qt.callLater(view.relayout) }
-        function onRowsInserted() { Qt.callLater(view.relayout) }
-    }
-    onColumnsChanged: Qt.callLater(relayout)
-    onRowsChanged: Qt.callLater(relayout)
-    Component.onCompleted: relayout()
-
-    spacing: 14
+    contentWidth: width
+    contentHeight: flow.height
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
@@ -66,17 +33,57 @@ ListView {
         policy: view.contentHeight > view.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 
-    delegate: Row {
-        id: line
-        required property int index
-        readonly property int first: index * view.columns
+    // Where the person had scrolled to when the list was emptied to be filled anew (a reset): it
+    // comes back once the rows have settled. Changes in place keep the position by themselves.
+    property real keptY: NaN
+    function restoreY() {
+        if (isNaN(keptY))
+            return
+        flow.forceLayout()
+        contentY = Math.max(originY, Math.min(keptY, originY + contentHeight - height))
+        keptY = NaN
+    }
+    Connections {
+        target: view.rows
+        function onModelAboutToBeReset() { if (isNaN(view.keptY)) view.keptY = view.contentY }
+        function onCountChanged() { Qt.callLater(view.restoreY) }
+    }
 
+    Flow {
+        id: flow
+        width: view.columns * 300 - 14
         spacing: 14
+
         Repeater {
-            model: Math.max(0, Math.min(view.columns, view.rowCount - line.first))
-            delegate: ProductCard {
-                required property int index
-                row: view.shownRows.At(line.first + index)
+            id: slots
+            model: view.rows
+            // No `row` of its own: the card inside is what shows the row.
+            delegate: Item {
+                id: slot
+                readonly property QtObject shownRow: model.row
+                // Where the flow put the slot; before it has (a new slot sits at 0), where its line
+                // would be with cards of the usual height.
+                readonly property int line: Math.floor(index / view.columns)
+                readonly property real placedY: y > 0 || line === 0 ? y : line * 374
+                readonly property bool inSight: placedY + height > view.contentY && placedY < view.contentY + view.height
+                readonly property bool near: placedY + height > view.contentY - view.height
+                                             && placedY < view.contentY + 2 * view.height
+
+                width: 286
+                height: holder.item ? holder.item.height : 360
+
+                Loader {
+                    id: holder
+                    active: slot.near
+                    // Once made, a card stays made while it is near; the background only for those
+                    // out of sight when they are asked for.
+                    asynchronous: !slot.inSight
+                    sourceComponent: cardComponent
+                }
+                Component {
+                    id: cardComponent
+                    ProductCard { row: slot.shownRow }
+                }
             }
         }
     }
