@@ -460,24 +460,23 @@ private slots:
         QSignalSpy moved(vm->Rows(), &QAbstractItemModel::rowsMoved);
         QSignalSpy changed(vm->Rows(), &QAbstractItemModel::dataChanged);
         Refresh(*vm);
-        QCOMPARE(vm->Rows()->Items(), before);
-        QCOMPARE(vm->AllRows().size(), 3);
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(vm->AllRows().at(i), before.at(i));
+        // Compared as pointers only: a row that was not kept is gone by now.
+        QVERIFY2(vm->Rows()->Items() == before, "the rows are other objects");
+        QVERIFY2(QList<QObject*>(vm->AllRows().cbegin(), vm->AllRows().cend()) == before, "the rows are other objects");
         QCOMPARE(reset.count() + removed.count() + inserted.count() + moved.count() + changed.count(), 0);
         // Kept rows are not let go.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(vm->Rows()->Items(), before);
+        QVERIFY(vm->Rows()->Items() == before);
 
-        const ProductOperation* eqOperation = qobject_cast<ProductRowViewModel*>(before.at(1))->Operation();
+        const ProductOperation* eqOperation = vm->OperationFor(QStringLiteral("b-eq"));
         // EQ changes (installed, with a newer release), Verb goes, Amp comes (a new product).
         ServeCatalog({Plugin("a-comp", "Comp"), Plugin("b-eq", "EQ", "2.0.0"), Plugin("d-amp", "Amp")});
         WriteUninstallEntries(m_prefix->path(), {{"b-eq", "1.0.0"}});
         Refresh(*vm);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(Names(*vm), (QStringList{"Amp", "Comp", "EQ"})); // the new product first
-        QCOMPARE(vm->Rows()->At(1), before.at(0)); // Comp kept
-        QVERIFY(vm->Rows()->At(2) != before.at(1)); // EQ rebuilt in its place
+        QVERIFY2(vm->Rows()->At(1) == before.at(0), "Comp was not kept");
+        QVERIFY2(vm->Rows()->At(2) != before.at(1), "EQ was not rebuilt");
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1); // where EQ was before Amp came
         QCOMPARE(removed.count(), 1);
@@ -509,13 +508,13 @@ private slots:
 
         vm->SetFilter(ProductFilter::Plugins);
         QCOMPARE(Names(*vm), (QStringList{"Comp", "EQ", "Verb"}));
-        QCOMPARE(vm->Rows()->Items(), (QList<QObject*>{all[0], all[2], all[4]}));
+        QVERIFY2(vm->Rows()->Items() == (QList<QObject*>{all[0], all[2], all[4]}), "the rows are other objects");
         QCOMPARE(ranges(removed), (QList<std::pair<int, int>>{{3, 3}, {1, 1}})); // Mixer, then Dubber
         QCOMPARE(inserted.count(), 0);
 
         removed.clear();
         vm->SetFilter(ProductFilter::All);
-        QCOMPARE(vm->Rows()->Items(), all);
+        QVERIFY2(vm->Rows()->Items() == all, "the rows are other objects");
         QCOMPARE(removed.count(), 0);
         QCOMPARE(ranges(inserted), (QList<std::pair<int, int>>{{1, 1}, {3, 3}}));
         QCOMPARE(reset.count(), 0);
