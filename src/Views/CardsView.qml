@@ -49,6 +49,19 @@ Flickable {
         function onCountChanged() { Qt.callLater(view.restoreY) }
     }
 
+    // Whether a slot at `y` (its line's place while the flow has not placed it yet: a new slot sits
+    // at 0) is within a screen of sight (`margin` 1) or in sight (0).
+    function within(slotY, line, slotHeight, margin) {
+        var top = slotY > 0 || line === 0 ? slotY : line * 374
+        return top + slotHeight > contentY - margin * height && top < contentY + (1 + margin) * height
+    }
+
+    // One component for every card; a card finds its row in its slot (the loader's parent).
+    Component {
+        id: cardComponent
+        ProductCard { row: parent.parent.shownRow }
+    }
+
     Flow {
         id: flow
         width: view.columns * 300 - 14
@@ -61,28 +74,15 @@ Flickable {
             delegate: Item {
                 id: slot
                 readonly property QtObject shownRow: model.row
-                // Where the flow put the slot; before it has (a new slot sits at 0), where its line
-                // would be with cards of the usual height.
-                readonly property int line: Math.floor(index / view.columns)
-                readonly property real placedY: y > 0 || line === 0 ? y : line * 374
-                readonly property bool inSight: placedY + height > view.contentY && placedY < view.contentY + view.height
-                readonly property bool near: placedY + height > view.contentY - view.height
-                                             && placedY < view.contentY + 2 * view.height
-
                 width: 286
                 height: holder.item ? holder.item.height : 360
 
                 Loader {
                     id: holder
-                    active: slot.near
-                    // Once made, a card stays made while it is near; the background only for those
-                    // out of sight when they are asked for.
-                    asynchronous: !slot.inSight
+                    active: view.within(slot.y, Math.floor(index / view.columns), slot.height, 1)
+                    // Made at once in sight, in the background out of it.
+                    asynchronous: !view.within(slot.y, Math.floor(index / view.columns), slot.height, 0)
                     sourceComponent: cardComponent
-                }
-                Component {
-                    id: cardComponent
-                    ProductCard { row: slot.shownRow }
                 }
             }
         }
