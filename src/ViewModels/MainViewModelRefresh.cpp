@@ -238,6 +238,7 @@ void MainViewModel::ReleaseRow(ProductRowViewModel* row)
         return;
     }
     // Later, not now: the row may be the one whose action is asking for this refresh.
+    m_rows->Retire(row);
     row->deleteLater();
 }
 

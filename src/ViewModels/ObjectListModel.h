@@ -47,11 +47,15 @@ public:
     // What identifies an item across Assign() calls; none: the object itself.
     using KeyOf = std::function<QString(const QObject*)>;
     void Assign(const QList<QObject*>& items, const KeyOf& keyOf = {});
+    // The owner is about to delete `item`, which is no longer in the list (or never was): views
+    // let go of anything they keep for it (a card kept for when a filter brings it back).
+    void Retire(QObject* item) { emit itemRetired(item); }
 
     static constexpr int ObjectRole = Qt::UserRole + 1;
 
 signals:
     void countChanged();
+    void itemRetired(QObject* item);
 
 private:
     QByteArray m_roleName;

@@ -8,9 +8,12 @@ import Quenmark.Views
 // the lines below it down, as a wrap panel does.
 //
 // Every row has a slot that follows the list's own changes: a filter or a refresh inserts, removes
-// and moves slots, and a slot whose row is rebuilt takes the new row, so the cards that stay are
-// never made again. A slot holds its card only while it is in sight or near it: the cards in sight
-// are made at once, those a screen away in the background, and those further away let go.
+// and moves slots, and a slot whose row is rebuilt hands its card the new row, so the cards that
+// stay are never made again. A slot holds a card only near sight: the cards in sight are made at
+// once, those within a screen of it just after the frame. A card whose slot goes or leaves that
+// reach is kept aside, out of the window, for when its row comes back (the next filter switch, or
+// scrolling back), up to `keptCards` of them; a card is destroyed when its row is retired (about
+// to be deleted) or the list is reset.
 Flickable {
     id: view
     required property QtObject rows
@@ -19,6 +22,7 @@ Flickable {
     readonly property int columns: Math.max(1, Math.floor((width + 14) / 300))
     // The lines of cards.
     readonly property int count: Math.ceil(slots.count / columns)
+    readonly property int keptCards: 48
 
     contentWidth: width
     contentHeight: flow.height
@@ -45,21 +49,125 @@ Flickable {
     }
     Connections {
         target: view.rows
-        function onModelAboutToBeReset() { if (isNaN(view.keptY)) view.keptY = view.contentY }
+        function onModelAboutToBeReset() {
+            if (isNaN(view.keptY)) view.keptY = view.contentY
+            view.dropAll()
+        }
         function onCountChanged() { Qt.callLater(view.restoreY) }
+        function onItemRetired(item) { view.drop(item) }
     }
+    onRowsChanged: dropAll()
+    onContentYChanged: placeAll()
+    onHeightChanged: placeAll()
 
-    // Whether a slot at `y` (its line's place while the flow has not placed it yet: a new slot sits
-    // at 0) is within a screen of sight (`margin` 1) or in sight (0).
+    // Every card there is, by the row it shows (held here: a card kept aside has no parent), and
+    // the ones kept aside, the longest kept first.
+    property var cards: new Map()
+    property var keptAside: new Map()
+    // Slots near sight whose cards are made after the frame.
+    property var waiting: []
+
+    // Whether a slot at `slotY` (its line's place while the flow has not placed it yet: a new slot
+    // sits at 0) is in sight (`margin` 0) or within `margin` screens of it.
     function within(slotY, line, slotHeight, margin) {
         var top = slotY > 0 || line === 0 ? slotY : line * 374
         return top + slotHeight > contentY - margin * height && top < contentY + (1 + margin) * height
     }
+    function place(slot, now) {
+        // A slot the list has removed (its index is -1) is on its way out.
+        if (!slot || !slot.shownRow || slot.slotIndex < 0) return
+        var line = Math.floor(slot.slotIndex / columns)
+        if (within(slot.y, line, slot.height, 0) || (now && within(slot.y, line, slot.height, 1))) {
+            if (!slot.card) attach(slot)
+        } else if (within(slot.y, line, slot.height, 1)) {
+            if (!slot.card && waiting.indexOf(slot) < 0) {
+                waiting.push(slot)
+                later.start()
+            }
+        } else if (slot.card) {
+            keepAside(slot)
+        }
+    }
+    function placeAll() {
+        for (var i = 0; i < slots.count; ++i)
+            place(slots.itemAt(i), false)
+    }
+    function attach(slot) {
+        var row = slot.shownRow
+        var card = cards.get(row)
+        if (card && card.parent) return // shown elsewhere: a row listed twice shows once
+        if (card) {
+            keptAside.delete(row)
+        } else {
+            card = cardComponent.createObject(null, { row: row })
+            cards.set(row, card)
+        }
+        card.parent = slot
+        card.visible = true
+        slot.card = card
+        slot.cardRow = row
+        var window = ApplicationWindow.window
+        if (window && window.productDelegateAdded) window.productDelegateAdded(card)
+    }
+    function keepAside(slot) {
+        var card = slot.card
+        var row = slot.cardRow
+        slot.card = null
+        slot.cardRow = null
+        if (!card) return
+        card.visible = false
+        card.parent = null
+        keptAside.delete(row)
+        keptAside.set(row, card)
+        while (keptAside.size > keptCards)
+            drop(keptAside.keys().next().value)
+    }
+    // The slot's row was rebuilt in place: its card shows the new row.
+    function rowReplaced(slot) {
+        if (!slot.card || slot.cardRow === slot.shownRow) return
+        cards.delete(slot.cardRow)
+        slot.card.row = slot.shownRow
+        cards.set(slot.shownRow, slot.card)
+        slot.cardRow = slot.shownRow
+    }
+    function slotGone(slot) {
+        var at = waiting.indexOf(slot)
+        if (at >= 0) waiting.splice(at, 1)
+        if (slot.card) keepAside(slot)
+    }
+    function drop(row) {
+        var card = cards.get(row)
+        if (!card) return
+        cards.delete(row)
+        keptAside.delete(row)
+        var slot = card.parent
+        if (slot && slot.card === card) {
+            slot.card = null
+            slot.cardRow = null
+        }
+        card.parent = null
+        card.destroy()
+    }
+    function dropAll() {
+        var rowsWithCards = Array.from(cards.keys())
+        for (var i = 0; i < rowsWithCards.length; ++i)
+            drop(rowsWithCards[i])
+        waiting = []
+    }
+    Timer {
+        id: later
+        interval: 30
+        onTriggered: {
+            var batch = view.waiting
+            view.waiting = []
+            for (var i = 0; i < batch.length; ++i)
+                view.place(batch[i], true)
+        }
+    }
 
-    // One component for every card; a card finds its row in its slot (the loader's parent).
     Component {
         id: cardComponent
-        ProductCard { row: parent.parent.shownRow }
+        ProductCard {}
     }
 
     Flow {
@@ -74,16 +182,15 @@ Flickable {
             delegate: Item {
                 id: slot
                 readonly property QtObject shownRow: model.row
+                readonly property int slotIndex: index
+                property Item card: null
+                property QtObject cardRow: null
                 width: 286
-                height: holder.item ? holder.item.height : 360
-
-                Loader {
-                    id: holder
-                    active: view.within(slot.y, Math.floor(index / view.columns), slot.height, 1)
-                    // Made at once in sight, in the background out of it.
-                    asynchronous: !view.within(slot.y, Math.floor(index / view.columns), slot.height, 0)
-                    sourceComponent: cardComponent
-                }
+                height: card ? card.height : 360
+                onYChanged: view.place(slot, false)
+                onShownRowChanged: view.rowReplaced(slot)
+                Component.onCompleted: view.place(slot, false)
+                Component.onDestruction: view.slotGone(slot)
             }
         }
     }

@@ -72,6 +72,9 @@ TestCase {
         tryVerify(function () { return delegatesOf(view).length === 6 }, 2000, "every delegate again")
         waitForRendering(w.contentItem)
         compare(madeAgain([0, 2, 4]), 0, "cards of rows that stayed were made again")
+        // The cards keep the cards of rows a filter took out for when it brings them back.
+        if (d.tag === "cards")
+            compare(madeAgain([1, 3, 5]), 0, "cards of rows that came back were made again")
         // In the list's order on screen.
         var shown = delegatesOf(view).filter(function (item) { return item.visible })
         shown.sort(function (a, b) {
@@ -80,5 +83,35 @@ TestCase {
         })
         compare(shown.map(function (item) { return item.productId }),
                 rows.map(function (r) { return r.ProductId }))
+    }
+
+    // A row about to be deleted takes its card along, also one kept aside: no card is ever bound
+    // to a deleted row (the runner fails on the warnings such a card would print).
+    function test_retired_row_takes_its_card_along() {
+        var vm = mainC.createObject(testCase, {})
+        var rows = []
+        for (var i = 0; i < 4; ++i) {
+            var row = vm.addRow()
+            row.ProductId = "product-" + i
+            row.Name = "Product " + i
+            rows.push(row)
+        }
+        var w = createTemporaryObject(windowC, testCase, { vm: vm, siteHost: "quenmark.example" })
+        waitForRendering(w.contentItem)
+        var view = T.child(w.contentItem, "cardsView")
+        tryVerify(function () { return delegatesOf(view).length === 4 })
+        var card = delegateFor(view, rows[1])
+        vm.showRows([rows[0], rows[2], rows[3]]) // rows[1]'s card is kept aside
+        tryVerify(function () { return delegatesOf(view).length === 3 })
+        var destroyed = false
+        card.Component.destruction.connect(function () { destroyed = true })
+        vm.retireRow(rows[1])
+        vm.runDeferredDeletes()
+        verify(destroyed, "the card kept for the retired row is gone")
+        vm.showRows([rows[0], rows[2]])
+        vm.retireRow(rows[3]) // a row just removed from the list
+        vm.runDeferredDeletes()
+        waitForRendering(w.contentItem)
+        compare(delegatesOf(view).map(function (c) { return c.productId }), ["product-0", "product-2"])
     }
 }
