@@ -65,8 +65,17 @@ void ProductRowViewModel::LoadPicture()
     QtConcurrent::run([loader = m_context.Pictures, id, folder = m_context.DataFolder] {
         return ChoosePicture(id, *loader, folder);
     }).then(UiThread(), [self, id](PictureChoice<QImage> choice) {
+        // Always after the read that asked for it, never within it: a future that has finished
+        // already runs this at once, and announcing the picture inside a binding's read of it
+        // would be a binding loop.
         if (self)
-            self->OnPictureChosen(std::move(choice), id);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, id, choice = std::move(choice)]() mutable {
+                    if (self)
+                        self->OnPictureChosen(std::move(choice), id);
+                },
+                Qt::QueuedConnection);
     });
 }
 

@@ -14,10 +14,13 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 
+#include <functional>
 #include <memory>
 
 using namespace Quenmark;
@@ -98,6 +101,19 @@ private:
                 return QtFuture::makeReadyFuture();
             },
             ProductRowViewModel::TargetProvider(), std::move(context));
+    }
+
+    // Runs the event loop until `done`, or for at most ten seconds: false then.
+    static bool Until(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::yieldCurrentThread();
+        }
+        return true;
     }
 
     // The row's picture once it has been asked for and has arrived.
@@ -527,6 +543,31 @@ private slots:
         QVERIFY(!row->IsPictureLoaded());
         row->HoldPicture(); // a card shows it again
         QCOMPARE(Loaded(*row)->width(), 5);
+    }
+
+    // A read of the picture never announces it while reading, even when the decoder has it at hand
+    // (a view's binding that reads it would otherwise loop).
+    void picture_neverAnnouncedWithinTheRead()
+    {
+        // A packaged picture of the program's own: after its first decode, at hand at once.
+        ProductStatus status = Status(RowStatus::NotInstalled);
+        status.ProductId = QStringLiteral("the-hall");
+        const auto row = Make(status, ImagePictureLoader::DefaultPackagedFolder());
+        row->SetPictureKeep(std::chrono::milliseconds(0));
+        bool reading = false;
+        int withinRead = 0;
+        connect(row.get(), &ProductRowViewModel::screenshotChanged, this, [&] { withinRead += reading ? 1 : 0; });
+        for (int round = 0; round < 100; ++round) {
+            row->HoldPicture();
+            reading = true;
+            row->ScreenshotImage();
+            reading = false;
+            QVERIFY(Until([&] { return row->IsPictureLoaded(); }));
+            row->ReleasePicture();
+            QVERIFY(Until([&] { return !row->IsPictureLoaded(); }));
+            QThread::msleep(5); // the pool's threads idle, as between a person's scrolls
+        }
+        QCOMPARE(withinRead, 0);
     }
 
     void picture_fromTheProgramsResources()
