@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildConfig.h"
+#include "Platform/FileHandle.h"
 #include "Services/Catalog/Catalog.h"
 #include "Services/Common/DataFolders.h"
 #include "Services/Common/HttpClient.h"
@@ -68,13 +69,16 @@ public:
     static std::pair<QString, QString> SplitCommand(QStringView commandLine);
 
     // Downloads into `targetPath` (its folder must exist) and verifies; nothing on success, with
-    // the verified file at `targetPath`.
+    // the verified file at `targetPath`. The ".part" file is made fresh for this download alone and
+    // held open until the verified file takes the final name; other downloads of the same file,
+    // in this process or another, wait for it (see DownloadLock).
     QFuture<std::optional<InstallOutcome>> DownloadAndVerifyAsync(const Artifact& artifact, const QString& targetPath,
                                                                   ProgressSink progress, std::stop_token stop) const;
     std::optional<InstallOutcome> DownloadAndVerify(const Artifact& artifact, const QString& targetPath,
                                                     const ProgressSink& progress, std::stop_token stop) const;
 
-    // Whether the file exists and passes verification. Reports nothing, deletes nothing.
+    // Whether a regular file exists at `path` (a link, a folder or a FIFO there does not count) and
+    // passes verification, read through one open handle. Reports nothing, deletes nothing.
     QFuture<bool> IsAlreadyValidAsync(const QString& path, const Artifact& artifact, std::stop_token stop) const;
     bool IsAlreadyValid(const QString& path, const Artifact& artifact, std::stop_token stop) const;
 
@@ -84,6 +88,10 @@ public:
                                             const std::optional<QString>& finalName = std::nullopt) const;
     VerificationResult Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
                               const std::optional<QString>& finalName = std::nullopt) const;
+    // The same checks on an open file, read through its handle alone: the bytes checked are the
+    // bytes held open, whatever happens to the file's name meanwhile.
+    VerificationResult Verify(const Platform::FileHandle& file, const Artifact& artifact, std::stop_token stop,
+                              const QString& finalName) const;
 
     static QFuture<QString> ComputeSha256Async(const QString& path, std::stop_token stop);
 

@@ -4,6 +4,7 @@
 
 #include "Services/Common/Blank.h"
 #include "Services/Common/OperationCanceled.h"
+#include "Services/Installing/DownloadLock.h"
 
 #include "Platform/KnownFolders.h"
 #include "Platform/Shell.h"
@@ -39,6 +40,7 @@ InstallOutcome ProductInstaller::Run(const Artifact& artifact, const ProgressSin
     if (!target)
         return InstallOutcome::Failed(Describe(DownloadFailure::Other));
 
+    DownloadLock lock(*target, stop); // until the installer has started: then another install may reuse the file
     if (IsAlreadyValid(*target, artifact, stop)) {
         Report(progress, InstallStage::Verifying, 100.0, QStringLiteral("Already downloaded and verified."));
     } else if (std::optional<InstallOutcome> failed = DownloadAndVerify(artifact, *target, progress, stop)) {
@@ -47,7 +49,7 @@ InstallOutcome ProductInstaller::Run(const Artifact& artifact, const ProgressSin
 
     Report(progress, InstallStage::Launching, std::nullopt, QStringLiteral("Starting the installer\u2026"));
     return LaunchAndWait(*target, QString(), QStringLiteral("Could not start the installer."),
-                         QStringLiteral("Installer is running \u2014 follow its prompts."), progress, stop, !isSelf);
+                         QStringLiteral("Installer is running \u2014 follow its prompts."), lock.ReleasedOnceWaiting(progress), stop, !isSelf);
 }
 
 InstallOutcome ProductInstaller::Uninstall(const QString& uninstallCommand, const ProgressSink& progress,
