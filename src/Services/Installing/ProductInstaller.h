@@ -119,6 +119,9 @@ public:
     static constexpr qint64 OverrunMargin = qint64(1024) * 1024;
 
 private:
+    // The size check's failure, or nothing when `size` is the catalog's.
+    std::optional<VerificationResult> CheckSize(qint64 size, const Artifact& artifact) const;
+
     SiteAddress m_site;
     QString m_downloadsFolder;
     std::chrono::milliseconds m_headerTimeout;

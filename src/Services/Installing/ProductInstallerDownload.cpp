@@ -196,10 +196,8 @@ VerificationResult ProductInstaller::Verify(const Platform::FileHandle& file, co
     const std::optional<std::uint64_t> measured = file.Size();
     if (!measured)
         throw std::runtime_error("The download could not be measured");
-    const qint64 size = qint64(*measured);
-    if (size != artifact.Bytes)
-        return VerificationResult::Failed(QStringLiteral("Downloaded file is %1 bytes; %2 says %3. Try again.")
-                                              .arg(GroupDigits(size), m_site.Host(), GroupDigits(artifact.Bytes)));
+    if (const std::optional<VerificationResult> wrongSize = CheckSize(qint64(*measured), artifact))
+        return *wrongSize;
 
     // Read to the end of the file as it is now: a file cut or grown since it was measured has
     // another digest.
@@ -211,9 +209,23 @@ VerificationResult ProductInstaller::Verify(const Platform::FileHandle& file, co
     if (artifact.Signed && Ascii::EndsWithIgnoreCase(finalName, u".exe")) {
         if (stop.stop_requested())
             throw OperationCanceled();
-        return m_verifier->Verify(file);
+        if (VerificationResult signature = m_verifier->Verify(file); !signature.Success)
+            return signature;
     }
-    return VerificationResult::Passed();
+    // Measured once more: a file cut after its bytes were hashed (the signature's chain check can
+    // take seconds) is no longer the file that passed.
+    const std::optional<std::uint64_t> after = file.Size();
+    if (!after)
+        throw std::runtime_error("The download could not be measured");
+    return CheckSize(qint64(*after), artifact).value_or(VerificationResult::Passed());
+}
+
+std::optional<VerificationResult> ProductInstaller::CheckSize(qint64 size, const Artifact& artifact) const
+{
+    if (size == artifact.Bytes)
+        return std::nullopt;
+    return VerificationResult::Failed(QStringLiteral("Downloaded file is %1 bytes; %2 says %3. Try again.")
+                                          .arg(GroupDigits(size), m_site.Host(), GroupDigits(artifact.Bytes)));
 }
 
 } // namespace Quenmark
