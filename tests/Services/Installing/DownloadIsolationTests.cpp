@@ -146,7 +146,8 @@ protected:
 };
 
 // The rival install: waits for a byte on `go`, downloads the same file into the same place,
-// sends a byte on `written` once its whole body is on disk, and writes its result (the outcome's
+// sends a byte on `written` once its whole body is on disk and waits for a second byte on `go`
+// (the first install has ended) before it goes on to verify, and writes its result (the outcome's
 // message, "ok", or the exception) to `result`. Runs in a thread or in a forked child alike, so it
 // touches nothing of the test's objects (a forked child has none of their threads).
 void RunRival(const std::string& base, const QString& folder, const Artifact& artifact, const QString& target, int go,
@@ -166,6 +167,7 @@ void RunRival(const std::string& base, const QString& folder, const Artifact& ar
                     if (!told && report.PercentComplete && *report.PercentComplete >= 100.0) {
                         told = true;
                         Signal(written);
+                        ByteArrives(go, 60s); // holds its file until the first install has ended
                     }
                 },
                 {});
@@ -242,8 +244,16 @@ TEST_F(IsolationTest, ARivalDownloadOfTheSameFileNeverGetsItsBytesStarted)
             }
             return fetch(url);
         };
-        ProgressRecorder reports;
-        const InstallOutcome outcome = Installer(AuthenticodeVerifier(QStringLiteral("Quenmark"), policy)).Run(artifact, reports.Sink(), {});
+        InstallOutcome outcome;
+        std::string thrown;
+        try {
+            outcome = Installer(AuthenticodeVerifier(QStringLiteral("Quenmark"), policy)).Run(artifact, {}, {});
+        } catch (const std::exception& e) {
+            thrown = e.what();
+        }
+        if (!hooked)
+            Signal(go.write); // the rival must answer in any case
+        Signal(go.write);     // the first install has ended
         const std::string rival = ReadResult(result.read);
         if (thread.joinable())
             thread.join();
@@ -253,6 +263,7 @@ TEST_F(IsolationTest, ARivalDownloadOfTheSameFileNeverGetsItsBytesStarted)
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
 
+        EXPECT_EQ(thrown, "");
         EXPECT_EQ(outcome, InstallOutcome::Succeeded());
         EXPECT_EQ(Started(), QStringList{StartedLine(genuine)});
         EXPECT_FALSE(rivalWroteMeanwhile);
