@@ -231,7 +231,7 @@ LockStatus FileLock::Acquire(const std::u16string& path, std::stop_token stop, F
     for (int removals = 0; !file.IsOpen();) {
         HANDLE handle = CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             detail = SystemMessage(GetLastError());
             return LockStatus::Failed;

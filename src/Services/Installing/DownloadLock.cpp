@@ -21,8 +21,10 @@ std::vector<QString>& HeldHere()
 } // namespace
 
 DownloadLock::DownloadLock(const QString& targetPath, std::stop_token stop)
-    : m_path(targetPath + QStringLiteral(".lock"))
 {
+    // Hidden beside the file: the downloads folder lists installers, and the lock file stays.
+    const qsizetype slash = std::max(targetPath.lastIndexOf(u'/'), targetPath.lastIndexOf(u'\\'));
+    m_path = targetPath.left(slash + 1) + u'.' + targetPath.mid(slash + 1) + QStringLiteral(".lock");
     std::vector<QString>& held = HeldHere();
     if (std::find(held.begin(), held.end(), m_path) != held.end())
         return;

@@ -10,7 +10,7 @@
 namespace Quenmark {
 
 // Keeps every other install of the same installer file out, in this process and in any other
-// instance of the program: an exclusive lock on "<final name>.lock" beside the file. A second
+// instance of the program: an exclusive lock on ".<final name>.lock" beside the file. A second
 // install waits for the lock (its caller's stop token ends the wait) and then finds the first
 // one's verified file. Taken again on a thread that already holds it, it is the same lock, so the
 // service's steps can each take it whether or not their caller already has.

@@ -309,6 +309,9 @@ TEST_F(IsolationTest, TwoInstallsAFewMillisecondsApartBothStartTheVerifiedFile)
                                     "Installer is running \u2014 follow its prompts."}));
     EXPECT_EQ(Started(), (QStringList{StartedLine(genuine), StartedLine(genuine)}));
     EXPECT_EQ(m_server.HitCount("/win/Setup.exe"), 1);
+    // The lock file stays, hidden: the folder lists the installer alone.
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{"Setup.exe"});
+    EXPECT_TRUE(QFileInfo::exists(Folder() + "/.Setup.exe.lock"));
 }
 
 TEST_F(IsolationTest, AnInstallWaitingForAnotherCanBeCancelled)
