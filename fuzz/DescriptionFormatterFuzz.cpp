@@ -1,8 +1,8 @@
 // Feeds arbitrary text and product names to the description formatter and checks what every
 // caller relies on: no part is empty, and the parts joined give back the text, except for the
 // no-break space that a name beginning with "The " carries after "The". The parts must also be
-// those of the plain scan below, which tries every name at every position: the formatter only
-// skips the names and positions that cannot match.
+// those of the plain scan below, which tries every name at every position as the rules are
+// written: the formatter gets there in one pass of an automaton over all the names.
 //
 // The input is read as UTF-16 code units (two bytes each, so lone surrogates occur too); U+0000
 // separates the description from the names and the names from each other.

@@ -30,6 +30,7 @@ T.Control {
     contentItem: Text {
         objectName: "label"
         text: control.text
+        textFormat: Text.PlainText
         visible: text !== ""
         color: control.look.textForeground
         font.family: QuenmarkTheme.FontFamily

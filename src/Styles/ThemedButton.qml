@@ -46,6 +46,7 @@ T.Button {
     contentItem: Text {
         objectName: "label"
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: control.look.foreground
         horizontalAlignment: Text.AlignHCenter

@@ -4,10 +4,12 @@
 #include "Services/Common/TextFiles.h"
 #include "Services/Installing/ProductArtService.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 #include <QThread>
 
@@ -27,11 +29,29 @@ qreal LargestPixelRatio()
     return ratio;
 }
 
+bool IsPalette(QImage::Format format)
+{
+    return format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
+// A size a picture may have: stated, not empty, and within the bounds.
+bool IsAcceptable(QSize size)
+{
+    return size.isValid() && !size.isEmpty() && size.width() <= ImagePictureLoader::MaxPictureSide
+        && size.height() <= ImagePictureLoader::MaxPictureSide
+        && qint64(size.width()) * size.height() <= ImagePictureLoader::MaxPicturePixels;
+}
+
 } // namespace
 
 ImagePictureLoader::ImagePictureLoader(QString packagedFolder, qreal pixelRatio)
     : m_packagedFolder(std::move(packagedFolder)), m_pixelRatio(pixelRatio > 0 ? pixelRatio : LargestPixelRatio())
 {
+    // Process-wide in Qt, so set once; the window's own images are far smaller.
+    [[maybe_unused]] static const bool limited = [] {
+        QImageReader::setAllocationLimit(DecodeLimitMiB);
+        return true;
+    }();
 }
 
 QSize ImagePictureLoader::ShownSize(QSize size, qreal pixelRatio)
@@ -42,7 +62,8 @@ QSize ImagePictureLoader::ShownSize(QSize size, qreal pixelRatio)
     const qreal height = size.height();
     const qreal fitted = std::min(CardPictureBox.width() / width, CardPictureBox.height() / height);
     const qreal filled = std::max(ThumbnailSide / width, ThumbnailSide / height);
-    const qreal scale = std::max(fitted, filled) * pixelRatio;
+    const qreal longest = std::max(width, height);
+    const qreal scale = std::min(std::max(fitted, filled), MaxKeptSide / longest) * pixelRatio;
     if (scale >= 1)
         return size;
     return QSize(std::max(1, qRound(width * scale)), std::max(1, qRound(height * scale)));
@@ -58,17 +79,33 @@ std::optional<QImage> ImagePictureLoader::Decode(const QByteArray& bytes) const
         if (const auto found = m_byContent.constFind(digest); found != m_byContent.cend())
             return *found;
     }
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QSize shown = ShownSize(image.size(), m_pixelRatio);
-    if (shown != image.size()) {
-        // Qt scales a palette picture within its palette, dithering every blend into a grain of
-        // palette colours; in full colour the blends stay smooth.
-        if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
-            image.format() == QImage::Format_MonoLSB)
-            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImageReader reader(&buffer);
+    // The header alone says how large the picture is; an absurd or unstated size is no picture.
+    const QSize size = reader.size();
+    if (!IsAcceptable(size))
+        return std::nullopt;
+    const QSize shown = ShownSize(size, m_pixelRatio);
+    // Qt scales a palette picture within its palette, dithering every blend into a grain of
+    // palette colours; so a palette picture is read whole (a byte a pixel at most) and scaled
+    // below in full colour. Anything else is decoded at the kept size.
+    if (shown != size && !IsPalette(reader.imageFormat()))
+        reader.setScaledSize(shown);
+    QImage image;
+    // One read: the first frame of an animation, never the rest.
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    if (image.size() != shown) {
+        // Read whole, or the decoder found another size than its header stated.
+        const QSize target = image.size() == size ? shown : ShownSize(image.size(), m_pixelRatio);
+        if (target != image.size()) {
+            if (IsPalette(image.format()))
+                image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
     }
     std::lock_guard lock(m_mutex);
     // Another thread may have decoded the same bytes meanwhile: keep one copy.

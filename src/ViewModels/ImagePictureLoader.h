@@ -20,6 +20,15 @@ namespace Quenmark {
 // into the card's picture area or filling the table's square thumbnail, whichever needs more
 // pixels, times the screens' device pixel ratio. A 512 × 288 file is thus kept at 254 × 143 on a
 // plain screen, a quarter of its full decode and drawn one to one; a smaller picture is kept as is.
+// No side is kept longer than MaxKeptSide (times the ratio): a strip filled into the thumbnail
+// would otherwise be kept at its full length, of which the square shows a small middle piece.
+//
+// The kept size is worked out from the file's header and handed to the decoder, which decodes PNG
+// and JPEG straight into it: a small file can hold a huge picture (a 90 KB PNG of 700,000 × 44
+// pixels is 123 MB decoded). Formats that cannot (GIF, BMP, ICO), and palette pictures, which are
+// scaled in full colour, are decoded whole first; so a picture whose header states more than
+// MaxPictureSide on a side or MaxPicturePixels in all is no picture, as one that does not decode.
+// Only the first frame of an animation is read.
 //
 // Every refresh rebuilds all rows, and each row decodes its picture while it is built, so the
 // decoded pictures are kept: a file is decoded again only when its size or modification time
@@ -35,6 +44,17 @@ public:
     // the picture cropped). See ProductCard.qml and ProductTableRow.qml.
     static constexpr QSize CardPictureBox{262, 143};
     static constexpr int ThumbnailSide = 44;
+    // The longest side kept, in device-independent pixels: four card widths.
+    static constexpr int MaxKeptSide = 4 * CardPictureBox.width();
+
+    // Pictures larger than this are refused before anything is decoded. 2^24 pixels is twice a 4K
+    // screen; 65,535 is the longest side GIF and JPEG can state at all.
+    static constexpr int MaxPictureSide = 65535;
+    static constexpr qint64 MaxPicturePixels = qint64(1) << 24;
+    // Qt's own cap on one decoded image, in MiB, set for the whole process when a loader is made:
+    // the largest accepted picture at 4 bytes a pixel, which formats that cannot decode at a
+    // smaller size (GIF, BMP, ICO) need in full.
+    static constexpr int DecodeLimitMiB = int(MaxPicturePixels * 4 / (1024 * 1024));
 
     // `packagedFolder` ends with "/"; "<packagedFolder><id>.png" is the packaged picture of an id.
     // `pixelRatio` 0: the largest device pixel ratio of the screens when the loader is made (1
@@ -47,7 +67,8 @@ public:
     static QString DefaultPackagedFolder() { return QStringLiteral(":/Assets/products/"); }
 
     // The size a picture of `size` is kept at: as large as the card and the thumbnail need at
-    // `pixelRatio`, never larger than the picture itself, the aspect ratio kept.
+    // `pixelRatio`, never larger than the picture itself nor than MaxKeptSide times the ratio, the
+    // aspect ratio kept.
     static QSize ShownSize(QSize size, qreal pixelRatio);
 
 private:

@@ -70,6 +70,7 @@ Popup {
                             objectName: "changelogName"
                             Layout.fillWidth: true
                             text: overlay.product ? overlay.product.Name : ""
+                            textFormat: Text.PlainText
                             color: QuenmarkTheme.BrushTextPrimary
                             font.pointSize: QuenmarkTheme.pt(18)
                             font.weight: Font.Bold
@@ -145,6 +146,7 @@ Popup {
                                         Accessible.role: Accessible.StaticText
                                         Accessible.name: modelData.Version + " " + modelData.Date + ": " + text
                                         text: modelData.Summary
+                                        textFormat: Text.PlainText
                                         color: QuenmarkTheme.BrushTextPrimary
                                         font.pointSize: QuenmarkTheme.pt(13.5)
                                         wrapMode: Text.Wrap

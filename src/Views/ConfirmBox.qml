@@ -42,6 +42,7 @@ Rectangle {
             Layout.columnSpan: box.inline ? 1 : 3
             Layout.alignment: Qt.AlignVCenter
             text: box.question
+            textFormat: Text.PlainText
             color: QuenmarkTheme.BrushRust
             font.pointSize: QuenmarkTheme.pt(12.5)
             wrapMode: Text.Wrap

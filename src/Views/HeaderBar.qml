@@ -29,6 +29,7 @@ RowLayout {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "QUENMARK"
+            textFormat: Text.PlainText
             color: QuenmarkTheme.BrushTextMuted
             font.pointSize: QuenmarkTheme.pt(11)
             font.weight: Font.Bold

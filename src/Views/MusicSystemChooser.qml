@@ -26,6 +26,7 @@ Rectangle {
 
         Text {
             text: "Where do you use your music software?"
+            textFormat: Text.PlainText
             color: QuenmarkTheme.BrushTextPrimary
             font.pointSize: QuenmarkTheme.pt(15)
             font.weight: Font.Bold
@@ -58,6 +59,7 @@ Rectangle {
                         spacing: 1
                         Text {
                             text: radio.option.Title
+                            textFormat: Text.PlainText
                             color: QuenmarkTheme.BrushTextPrimary
                             font.pointSize: QuenmarkTheme.pt(14)
                         }
@@ -83,6 +85,7 @@ Rectangle {
         Text {
             width: parent.width
             text: vm.TargetSummary
+            textFormat: Text.PlainText
             color: QuenmarkTheme.BrushAmber
             font.pointSize: QuenmarkTheme.pt(12.5)
             wrapMode: Text.Wrap

@@ -22,6 +22,7 @@ Rectangle {
         anchors.topMargin: 10
         anchors.bottomMargin: 10
         text: "Couldn't reach " + siteHost + " \u2014 showing the last successful check."
+        textFormat: Text.PlainText
         color: QuenmarkTheme.BrushRust
         font.pointSize: QuenmarkTheme.pt(13.5)
         wrapMode: Text.Wrap

@@ -183,6 +183,7 @@ ThemedBorder {
                 Layout.fillWidth: true
                 visible: card.row.HasOperationError
                 text: card.row.OperationError
+                textFormat: Text.PlainText
                 color: QuenmarkTheme.BrushRust
                 font.pointSize: QuenmarkTheme.pt(11.5)
                 wrapMode: Text.Wrap

@@ -52,6 +52,7 @@ ThemedBorder {
                         objectName: "name"
                         anchors.verticalCenter: parent.verticalCenter
                         text: line.row.Name
+                        textFormat: Text.PlainText
                         Accessible.role: Accessible.Cell
                         Accessible.name: text
                         color: QuenmarkTheme.BrushTextPrimary

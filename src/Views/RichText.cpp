@@ -27,12 +27,29 @@ QList<Run> RunsOf(const QVariant& parts)
     return runs;
 }
 
-// Styled text knows only a few entities, and a line break is a tag there.
+// A part's text written so that styled text shows exactly these characters. Besides markup (`<`,
+// `&`), styled text gives meaning to white space (it folds every run of it, the no-break space of
+// "The\u00a0Orchard" included, into one ordinary space; a line break is a tag there) and ends at a
+// U+0000. Each of those is written as a character reference, which it takes literally.
 QString Escape(const QString& text)
 {
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 4);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'<': escaped += QLatin1String("&lt;"); break;
+        case u'>': escaped += QLatin1String("&gt;"); break;
+        case u'&': escaped += QLatin1String("&amp;"); break;
+        case u'"': escaped += QLatin1String("&quot;"); break;
+        case u'\'': escaped += QLatin1String("&#39;"); break;
+        case u'\n': escaped += QLatin1String("<br>"); break;
+        default:
+            if (c.isSpace() || c.isNull())
+                escaped += QLatin1String("&#") + QString::number(c.unicode()) + QLatin1Char(';');
+            else
+                escaped += c;
+        }
+    }
     return escaped;
 }
 

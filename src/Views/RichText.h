@@ -11,9 +11,10 @@ namespace Quenmark {
 // The attached property `RichText.Parts` (bound as `RichText.parts`, see below) on a QML Text: a list of description parts (objects with
 // `Text` and `IsProductName`, as a row's DescriptionParts gives them) shown as runs, product names
 // bold and everything else in the text's own weight. Qt Quick's Text has no run collection, so the
-// runs are written as styled text: each part's text HTML-escaped, names wrapped in <b>. The Text's
-// font, size, colour and wrapping stay its own. Setting Parts to anything that is not a list of
-// parts clears the text.
+// runs are written as styled text: each part's text escaped so that it shows literally (markup,
+// white space and line breaks as character references or <br>), names wrapped in <b>; nothing
+// else reaches the styled text. The Text's font, size, colour and wrapping stay its own. Setting
+// Parts to anything that is not a list of parts clears the text.
 class RichText : public QObject {
     Q_OBJECT
     QML_ELEMENT

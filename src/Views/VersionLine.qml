@@ -20,6 +20,7 @@ Row {
     Text {
         id: labelText
         text: line.label
+        textFormat: Text.PlainText
         color: QuenmarkTheme.BrushTextMuted
         font.pointSize: QuenmarkTheme.pt(14)
     }
@@ -31,6 +32,7 @@ Row {
         objectName: "value"
         anchors.baseline: labelText.baseline
         text: line.value
+        textFormat: Text.PlainText
         color: line.valueColor
         font.family: QuenmarkTheme.MonoFontFamily
         font.pointSize: QuenmarkTheme.pt(14)

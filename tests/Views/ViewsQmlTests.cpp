@@ -1,11 +1,13 @@
 // Runs the window's QML tests (tst_*.qml beside this file) on the offscreen platform, with the
 // application set up as the program sets it up (Inter, Fusion with the theme's dark palette) and
-// writable stand-ins for the view models under `import Quenmark.Views.Testing`. Any QML warning
-// printed during the run fails it: a binding that silently fails is a window that silently breaks.
+// writable stand-ins for the view models under `import Quenmark.Views.Testing`, and a loopback
+// listener (`RequestRecorder`) that hears whatever the window would fetch. Any QML warning printed
+// during the run fails it: a binding that silently fails is a window that silently breaks.
 
 #include "Assets/InterFont.h"
 #include "Support/QmlWarnings.h"
 #include "FakeViewModels.h"
+#include "RequestRecorder.h"
 #include "Styles/ToolkitStyle.h"
 
 #include <QMessageLogContext>
@@ -30,6 +32,7 @@ public slots:
     {
         Quenmark::RegisterInterFont();
         Quenmark::UseStandardDarkStyle();
+        m_recorder = new Quenmark::Testing::RequestRecorder(this);
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -40,7 +43,17 @@ public slots:
         qmlRegisterType<FakeRow>(uri, 1, 0, "FakeRow");
         qmlRegisterUncreatableType<FakeCommand>(uri, 1, 0, "FakeCommand", QStringLiteral("Commands belong to a fake"));
         qmlRegisterUncreatableType<FakeMusicSystem>(uri, 1, 0, "FakeMusicSystem", QStringLiteral("From FakeMain"));
+        // One listener for the whole run, kept by this object: each test file has an engine of its
+        // own, and every one is handed the same listener.
+        qmlRegisterSingletonType<RequestRecorder>(uri, 1, 0, "RequestRecorder",
+                                                  [recorder = m_recorder](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                      QJSEngine::setObjectOwnership(recorder, QJSEngine::CppOwnership);
+                                                      return recorder;
+                                                  });
     }
+
+private:
+    Quenmark::Testing::RequestRecorder* m_recorder = nullptr;
 };
 
 } // namespace

@@ -36,9 +36,14 @@ AppSettings SettingsStore::Load() const
 void SettingsStore::Save(const AppSettings& settings) const
 {
     try {
+        const QByteArray text = AppSettingsJson::Write(settings);
+        // Never a file that Load would refuse: the earlier file, with the earlier choices, is
+        // worth more than a new one that would load as the defaults and then be overwritten.
+        if (text.size() > MaxSettingsBytes || !AppSettingsJson::Read(std::string_view(text.constData(), std::size_t(text.size()))))
+            return;
         if (!QDir().mkpath(m_folder))
             return;
-        TextFiles::WriteAtomically(m_file, AppSettingsJson::Write(settings));
+        TextFiles::WriteAtomically(m_file, text);
     } catch (const std::exception&) {
     }
 }

@@ -12,7 +12,8 @@ namespace Quenmark {
 // (the choices then last until the program exits).
 //
 // A save replaces the file atomically, so a crash or a full disk mid-save leaves the previous
-// settings in place instead of a broken or empty file. Both operations do their file work on the
+// settings in place instead of a broken or empty file. A save whose file Load would refuse (over
+// MaxSettingsBytes, or not reading back) writes nothing and keeps the previous file. Both operations do their file work on the
 // calling thread before returning; they are not locked against each other.
 class SettingsStore {
 public:
@@ -23,7 +24,8 @@ public:
 
     const QString& FilePath() const { return m_file; }
 
-    // A larger file loads as the defaults. Generous: the known ids of a catalog at its own cap fit.
+    // A larger file loads as the defaults, and is never written. The known ids are kept to half of
+    // it (NewProductTracker::MaxKnownBytes).
     static constexpr qint64 MaxSettingsBytes = qint64(32) * 1024 * 1024;
 
 private:

@@ -14,40 +14,70 @@ void AppendUnicodeEscape(QByteArray& out, char16_t unit)
     out.append(Hex[unit & 0xF]);
 }
 
-} // namespace
-
-void JsonWriter::AppendString(QByteArray& out, QStringView text)
+// The one escaping rule, for writing a string and for measuring it: `sink` receives plain
+// characters, two-character escapes and \u escapes in order.
+template <typename Sink>
+void Escape(QStringView text, Sink& sink)
 {
-    out.append('"');
+    sink.Plain('"');
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
         switch (unit) {
-        case u'\n': out.append("\\n", 2); continue;
-        case u'\r': out.append("\\r", 2); continue;
-        case u'\t': out.append("\\t", 2); continue;
-        case u'\b': out.append("\\b", 2); continue;
-        case u'\f': out.append("\\f", 2); continue;
-        case u'\\': out.append("\\\\", 2); continue;
+        case u'\n': sink.Short("\\n"); continue;
+        case u'\r': sink.Short("\\r"); continue;
+        case u'\t': sink.Short("\\t"); continue;
+        case u'\b': sink.Short("\\b"); continue;
+        case u'\f': sink.Short("\\f"); continue;
+        case u'\\': sink.Short("\\\\"); continue;
         case u'"': case u'<': case u'>': case u'&': case u'\'': case u'+': case u'`': case 0x7F:
-            AppendUnicodeEscape(out, unit);
+            sink.Unicode(unit);
             continue;
         default:
             break;
         }
         if (unit < 0x20) {
-            AppendUnicodeEscape(out, unit);
+            sink.Unicode(unit);
         } else if (unit < 0x80) {
-            out.append(char(unit));
+            sink.Plain(char(unit));
         } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            AppendUnicodeEscape(out, unit);
-            AppendUnicodeEscape(out, text[++i].unicode());
+            sink.Unicode(unit);
+            sink.Unicode(text[++i].unicode());
         } else if (QChar::isSurrogate(unit)) {
-            AppendUnicodeEscape(out, 0xFFFD);
+            sink.Unicode(0xFFFD);
         } else {
-            AppendUnicodeEscape(out, unit);
+            sink.Unicode(unit);
         }
     }
-    out.append('"');
+    sink.Plain('"');
+}
+
+struct AppendSink {
+    QByteArray& Out;
+    void Plain(char c) { Out.append(c); }
+    void Short(const char* pair) { Out.append(pair, 2); }
+    void Unicode(char16_t unit) { AppendUnicodeEscape(Out, unit); }
+};
+
+struct CountSink {
+    qsizetype Size = 0;
+    void Plain(char) { Size += 1; }
+    void Short(const char*) { Size += 2; }
+    void Unicode(char16_t) { Size += 6; }
+};
+
+} // namespace
+
+void JsonWriter::AppendString(QByteArray& out, QStringView text)
+{
+    AppendSink sink{out};
+    Escape(text, sink);
+}
+
+qsizetype JsonWriter::StringSize(QStringView text)
+{
+    CountSink sink;
+    Escape(text, sink);
+    return sink.Size;
 }
 
 void JsonWriter::BeforeValue()

@@ -43,6 +43,8 @@ public:
 
     // Appends `text` between quotation marks with the escaping described above.
     static void AppendString(QByteArray& out, QStringView text);
+    // The bytes AppendString would append, without writing them.
+    static qsizetype StringSize(QStringView text);
 
 private:
     void BeforeValue();

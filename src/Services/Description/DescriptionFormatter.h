@@ -19,7 +19,9 @@ namespace Quenmark {
 // "Orchard" at the same place, and matches never overlap.
 //
 // The parts joined give back the description, except that a name beginning with "The " shows a
-// no-break space after "The", so that a line never ends on the article. Pure; any thread.
+// no-break space after "The", so that a line never ends on the article. Pure; any thread. Time
+// and memory grow with the description's length plus the names' total length, never with their
+// product: all names are sought in one pass.
 class DescriptionFormatter {
 public:
     // Empty when the description is missing or empty; white space only is one plain part. Blank

@@ -57,14 +57,4 @@ void DownloadLock::Release()
     m_lock.Release();
 }
 
-ProgressSink DownloadLock::ReleasedOnceWaiting(const ProgressSink& progress)
-{
-    return [this, progress](const InstallProgress& report) {
-        if (report.Stage == InstallStage::WaitingForInstaller)
-            Release();
-        if (progress)
-            progress(report);
-    };
-}
-
 } // namespace Quenmark

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Platform/FileHandle.h"
-#include "Services/Installing/InstallProgress.h"
 
 #include <QString>
 
@@ -25,11 +24,6 @@ public:
 
     // Ends the lock now; later calls do nothing.
     void Release();
-
-    // Passes every report on to `progress` and ends the lock at the first report that an installer
-    // is running: the lock covers the installer's start, not the wait for it to exit. The sink
-    // must not outlive this lock.
-    ProgressSink ReleasedOnceWaiting(const ProgressSink& progress);
 
 private:
     QString m_path;

@@ -1,8 +1,9 @@
-// The settings file: its exact bytes, loading what users and older versions leave behind, and
-// saves that fail without a word.
+// The settings file: its exact bytes, loading what users and older versions leave behind, saves
+// that fail without a word, and a file that never outgrows its reader.
 
 #include "Services/Catalog/AppSettingsJson.h"
 #include "Services/Catalog/SettingsStore.h"
+#include "Services/Status/NewProductTracker.h"
 #include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -236,5 +237,126 @@ TEST_F(SettingsStoreTest, ALoneSurrogateIsSavedAsAReplacementCharacterSoTheFileS
     expected.KnownProducts[0] = QStringLiteral("a\uFFFD");
     EXPECT_EQ(Store().Load(), expected);
 }
+
+// The person's choices, as the window saves them; only the known ids vary below.
+AppSettings Choices(QList<QString> known = {})
+{
+    AppSettings settings;
+    settings.Filter = QStringLiteral("Plugins");
+    settings.View = QStringLiteral("Table");
+    settings.KnownProducts = std::move(known);
+    settings.MacTargetRoot = QStringLiteral("/Library/Audio/Plug-Ins");
+    settings.MacIncludeAax = false;
+    return settings;
+}
+
+// `count` ids of `length` characters that the settings file escapes heavily: "+" (six bytes
+// written) and a number that makes each one distinct.
+QList<QString> PlusIds(int count, int length)
+{
+    QList<QString> ids;
+    ids.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString number = QString::number(i);
+        ids.append(QString(length - number.size(), QLatin1Char('+')) + number);
+    }
+    return ids;
+}
+
+TEST_F(SettingsStoreTest, AHugeCatalogOfLongIdsStillLeavesAFileThatReadsBackWithTheChoices)
+{
+    // 100,000 products with ids of 320 characters make a catalog just under its own 32 MiB cap;
+    // written escaped, the ids alone would take 180 MiB.
+    const QList<QString> ids = PlusIds(100000, 320);
+    const QList<QString> known = NewProductTracker::Union(ids, {});
+    Store().Save(Choices(known));
+
+    ASSERT_TRUE(QFileInfo::exists(File()));
+    EXPECT_LE(QFileInfo(File()).size(), SettingsStore::MaxSettingsBytes);
+    const AppSettings loaded = Store().Load();
+    EXPECT_EQ(loaded, Choices(known));
+    ASSERT_FALSE(loaded.KnownProducts.isEmpty());
+    const QSet<QString> catalog(ids.cbegin(), ids.cend());
+    for (const QString& id : loaded.KnownProducts)
+        ASSERT_TRUE(catalog.contains(id));
+    // The next refresh of the same catalog keeps the same ids: what was kept stays known.
+    EXPECT_EQ(NewProductTracker::Union(ids, loaded.KnownProducts), loaded.KnownProducts);
+}
+
+TEST_F(SettingsStoreTest, ASaveTheReaderWouldRefuseKeepsTheEarlierFile)
+{
+    Store().Save(Choices({QStringLiteral("the-hall")}));
+    const QByteArray earlier = ReadFile();
+
+    // Seven ids of a million "+" each: 42 MB written, over what Load takes.
+    AppSettings huge = Choices(PlusIds(7, 1000000));
+    huge.View = QStringLiteral("Cards");
+    Store().Save(huge);
+
+    EXPECT_EQ(ReadFile(), earlier);
+    EXPECT_EQ(Store().Load(), Choices({QStringLiteral("the-hall")}));
+}
+
+// The written size of a file of Choices() with one id of `pluses` "+" characters.
+qint64 FileSizeWithPluses(qsizetype pluses)
+{
+    return AppSettingsJson::Write(Choices({QString(pluses, QLatin1Char('+'))})).size();
+}
+
+struct NastyIdsCase {
+    const char* Why;
+    QList<QString> (*Ids)();
+    bool Written;                          // else the earlier file stays
+    QList<QString> (*ReadBack)() = nullptr; // when not the ids themselves
+};
+
+const NastyIdsCase NastyIdsCases[] = {
+    {"every escaped character", [] { return QList<QString>{QStringLiteral("+<>&'`\"\\/"), QString(64, QLatin1Char('+'))}; }, true},
+    {"control characters, NUL included",
+     [] { return QList<QString>{QString::fromUtf16(u"a\u0000b", 3), QStringLiteral("\x01\x1f\x7f\n\t")}; }, true},
+    {"blank ids", [] { return QList<QString>{QString(), QStringLiteral(" "), QStringLiteral("\u2028")}; }, true},
+    {"beyond the basic plane", [] { return QList<QString>{QString::fromUtf16(u"\U0001F3B9\U0010FFFF")}; }, true},
+    {"lone surrogates become U+FFFD",
+     [] { return QList<QString>{QString::fromUtf16(u"\xDC00x", 2), QString::fromUtf16(u"y\xD800", 2)}; }, true,
+     [] { return QList<QString>{QStringLiteral("\uFFFDx"), QStringLiteral("y\uFFFD")}; }},
+    {"comment and JSON look-alikes",
+     [] { return QList<QString>{QStringLiteral("/*"), QStringLiteral("//"), QStringLiteral("\"],\"x\":{")}; }, true},
+    {"just at the reader's cap",
+     [] { return QList<QString>{QString((SettingsStore::MaxSettingsBytes - FileSizeWithPluses(0)) / 6, QLatin1Char('+'))}; },
+     true},
+    {"six bytes over the cap",
+     [] { return QList<QString>{QString((SettingsStore::MaxSettingsBytes - FileSizeWithPluses(0)) / 6 + 1, QLatin1Char('+'))}; },
+     false},
+    {"100,000 ids of sixty \"&\": 36 MB written", [] {
+         QList<QString> ids;
+         for (int i = 0; i < 100000; ++i)
+             ids.append(QString(60, QLatin1Char('&')) + QString::number(i));
+         return ids;
+     }, false},
+};
+
+class SettingsNastyIdsCases : public SettingsStoreTest, public ::testing::WithParamInterface<NastyIdsCase> {};
+
+TEST_P(SettingsNastyIdsCases, AWrittenFileAlwaysReadsBack)
+{
+    const NastyIdsCase& c = GetParam();
+    const AppSettings earlier = Choices({QStringLiteral("earlier")});
+    Store().Save(earlier);
+    const AppSettings settings = Choices(c.Ids());
+    Store().Save(settings);
+
+    EXPECT_LE(QFileInfo(File()).size(), SettingsStore::MaxSettingsBytes) << c.Why;
+    AppSettings expected = settings;
+    if (c.ReadBack)
+        expected.KnownProducts = c.ReadBack();
+    const AppSettings loaded = Store().Load();
+    if (c.Written)
+        EXPECT_TRUE(loaded == expected) << c.Why;
+    else
+        EXPECT_TRUE(loaded == earlier) << c.Why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsNastyIdsCases, ::testing::ValuesIn(NastyIdsCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace

@@ -41,6 +41,8 @@ class JsonWriterEscapes : public ::testing::TestWithParam<EscapeCase> {};
 TEST_P(JsonWriterEscapes, Bytes)
 {
     EXPECT_EQ(Escaped(GetParam().Text), QByteArray(GetParam().Expected)) << GetParam().Why;
+    // Measured without writing, to the byte.
+    EXPECT_EQ(JsonWriter::StringSize(GetParam().Text), qsizetype(qstrlen(GetParam().Expected))) << GetParam().Why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonWriterEscapes, ::testing::ValuesIn(EscapeCases),

@@ -41,6 +41,7 @@ namespace {
 
 const QString Mismatch = QStringLiteral("The download doesn't match what 127.0.0.1 published (sha256 mismatch). Try again.");
 const QString DiskFailure = QStringLiteral("Couldn't write the download to disk.");
+const QString Product = QStringLiteral("quenmark-hall");
 
 std::string Digest(const std::string& bytes)
 {
@@ -95,7 +96,7 @@ class IsolationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDir().mkpath(Folder()));
+        ASSERT_TRUE(QDir().mkpath(ProductFolder()));
         const QString script = m_dir.path() + "/fake-wine";
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -111,7 +112,9 @@ protected:
     }
 
     QString Folder() const { return m_dir.path() + "/Downloads"; }
-    QString Target() const { return Folder() + "/Setup.exe"; }
+    // The product's own folder inside the downloads folder.
+    QString ProductFolder() const { return Folder() + u'/' + Product; }
+    QString Target() const { return ProductFolder() + "/Setup.exe"; }
     // "<path> <sha256>" for every installer started, in order.
     QStringList Started() const
     {
@@ -247,7 +250,7 @@ TEST_F(IsolationTest, ARivalDownloadOfTheSameFileNeverGetsItsBytesStarted)
         InstallOutcome outcome;
         std::string thrown;
         try {
-            outcome = Installer(AuthenticodeVerifier(QStringLiteral("Quenmark"), policy)).Run(artifact, {}, {});
+            outcome = Installer(AuthenticodeVerifier(QStringLiteral("Quenmark"), policy)).Run(Product, artifact, {}, {});
         } catch (const std::exception& e) {
             thrown = e.what();
         }
@@ -289,12 +292,12 @@ TEST_F(IsolationTest, TwoInstallsAFewMillisecondsApartBothStartTheVerifiedFile)
     std::mutex secondMutex;
     ProgressRecorder firstReports, secondReports;
     const QFuture<InstallOutcome> first = installer.RunAsync(
-        artifact,
+        Product, artifact,
         [&](const InstallProgress& report) {
             firstReports.Sink()(report);
             if (report.PercentComplete && *report.PercentComplete > 0 && !secondStarted.exchange(true)) {
                 std::lock_guard lock(secondMutex);
-                second = installer.RunAsync(artifact, secondReports.Sink(), {});
+                second = installer.RunAsync(Product, artifact, secondReports.Sink(), {});
             }
         },
         {});
@@ -310,8 +313,8 @@ TEST_F(IsolationTest, TwoInstallsAFewMillisecondsApartBothStartTheVerifiedFile)
     EXPECT_EQ(Started(), (QStringList{StartedLine(genuine), StartedLine(genuine)}));
     EXPECT_EQ(m_server.HitCount("/win/Setup.exe"), 1);
     // The lock file stays, hidden: the folder lists the installer alone.
-    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{"Setup.exe"});
-    EXPECT_TRUE(QFileInfo::exists(Folder() + "/.Setup.exe.lock"));
+    EXPECT_EQ(QDir(ProductFolder()).entryList(QDir::Files), QStringList{"Setup.exe"});
+    EXPECT_TRUE(QFileInfo::exists(ProductFolder() + "/.Setup.exe.lock"));
 }
 
 TEST_F(IsolationTest, AnInstallWaitingForAnotherCanBeCancelled)
@@ -321,7 +324,7 @@ TEST_F(IsolationTest, AnInstallWaitingForAnotherCanBeCancelled)
     std::optional<DownloadLock> held;
     held.emplace(Target(), std::stop_token());
     std::stop_source stop;
-    QFuture<InstallOutcome> waiting = Installer().RunAsync(ArtifactFor(body), {}, stop.get_token());
+    QFuture<InstallOutcome> waiting = Installer().RunAsync(Product, ArtifactFor(body), {}, stop.get_token());
     std::this_thread::sleep_for(100ms); // not a measurement: gives the install time to reach the lock
     EXPECT_FALSE(waiting.isFinished());
     stop.request_stop();
@@ -329,7 +332,7 @@ TEST_F(IsolationTest, AnInstallWaitingForAnotherCanBeCancelled)
     EXPECT_THROW(waiting.waitForFinished(), OperationCanceled);
     EXPECT_EQ(m_server.HitCount("/win/Setup.exe"), 0);
     held.reset();
-    EXPECT_EQ(Installer().Run(ArtifactFor(body), {}, {}), InstallOutcome::Succeeded());
+    EXPECT_EQ(Installer().Run(Product, ArtifactFor(body), {}, {}), InstallOutcome::Succeeded());
 }
 
 // Whatever stands at the ".part" or the final name is never written through, read through or
@@ -360,7 +363,7 @@ TEST_F(IsolationTest, SpecialFilesAtThePartAndFinalNamesAreNeverFollowedOrStarte
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(Folder()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(Folder()));
+        ASSERT_TRUE(QDir().mkpath(ProductFolder()));
         QFile::remove(m_dir.path() + "/started.log");
         // Outside the folder: a file that must stay as it is (for the final name even a verified
         // copy: it is still not the downloads folder's file), and the place a dangling link names.
@@ -390,7 +393,7 @@ TEST_F(IsolationTest, SpecialFilesAtThePartAndFinalNamesAreNeverFollowedOrStarte
 
         InstallOutcome outcome;
         try {
-            outcome = Installer().Run(artifact, {}, {});
+            outcome = Installer().Run(Product, artifact, {}, {});
         } catch (const std::exception& e) {
             ADD_FAILURE() << "threw: " << e.what();
         }
@@ -447,7 +450,7 @@ TEST_F(IsolationTest, AFileCutWhileItIsVerifiedFailsAndIsNeverStarted)
             return fetch(url);
         };
         const InstallOutcome outcome = Installer(AuthenticodeVerifier(QStringLiteral("Quenmark"), policy))
-                                           .Run(artifact,
+                                           .Run(Product, artifact,
                                                 [&](const InstallProgress& report) {
                                                     if (!inChainCheck && report.Stage == InstallStage::Verifying)
                                                         cut();
