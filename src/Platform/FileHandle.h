@@ -86,7 +86,8 @@ struct OpenedFile {
 OpenedFile OpenForReading(const std::u16string& path);
 
 // Opens an existing file to go on writing at its end, held as a created file is (on Windows no one
-// else may open it). Only a plain file of our own is taken: a symbolic link is not followed, a
+// else may open it). Every write appends (O_APPEND, append-only access), so reads by position on
+// another thread never move where the next write lands. Only a plain file of our own is taken: a symbolic link is not followed, a
 // FIFO or device never blocks, and a file of another user or with a second name (a hard link to
 // some other file) is NotRegular, so the caller starts afresh instead of writing into it.
 OpenedFile OpenForAppending(const std::u16string& path);

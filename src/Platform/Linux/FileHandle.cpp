@@ -178,7 +178,7 @@ OpenedFile OpenForAppending(const std::u16string& path)
     OpenedFile result;
     int fd;
     do
-        fd = ::open(ToUtf8(path).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(ToUtf8(path).c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -199,10 +199,6 @@ OpenedFile OpenForAppending(const std::u16string& path)
         return result;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (::lseek(fd, 0, SEEK_END) < 0) {
-        result.Detail = ErrorText(errno);
-        return result;
-    }
     result.Status = OpenStatus::Opened;
     result.File = std::move(file);
     return result;

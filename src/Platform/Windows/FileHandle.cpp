@@ -197,7 +197,10 @@ OpenedFile OpenForAppending(const std::u16string& path)
 {
     OpenedFile result;
     // As CreateExclusive holds a new file: no sharing, DELETE access for the rename into place.
-    HANDLE handle = CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+    // Append access without write access: every write lands at the end, wherever a positional read
+    // has left the file pointer.
+    HANDLE handle = CreateFileW(Wide(path), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE | DELETE, 0, nullptr,
+                                OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -211,11 +214,6 @@ OpenedFile OpenForAppending(const std::u16string& path)
     BY_HANDLE_FILE_INFORMATION info{};
     if (!IsPlainFile(handle) || !GetFileInformationByHandle(handle, &info) || info.nNumberOfLinks != 1) {
         result.Status = OpenStatus::NotRegular;
-        return result;
-    }
-    LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(handle, zero, nullptr, FILE_END)) {
-        result.Detail = SystemMessage(GetLastError());
         return result;
     }
     result.Status = OpenStatus::Opened;

@@ -10,6 +10,7 @@
 #include "Services/Installing/DownloadFailure.h"
 #include "Services/Installing/InstallOutcome.h"
 #include "Services/Installing/InstallProgress.h"
+#include "Services/Installing/Sha256.h"
 #include "Services/Installing/VerificationResult.h"
 #include "Services/Status/DetectedInstall.h"
 
@@ -111,9 +112,10 @@ public:
     VerificationResult Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
                               const std::optional<QString>& finalName = std::nullopt) const;
     // The same checks on an open file, read through its handle alone: the bytes checked are the
-    // bytes held open, whatever happens to the file's name meanwhile.
+    // bytes held open, whatever happens to the file's name meanwhile. A complete `prefix` of the
+    // same file spares reading its bytes again for the digest.
     VerificationResult Verify(const Platform::FileHandle& file, const Artifact& artifact, std::stop_token stop,
-                              const QString& finalName) const;
+                              const QString& finalName, const Sha256::Prefix* prefix = nullptr) const;
 
     static QFuture<QString> ComputeSha256Async(const QString& path, std::stop_token stop);
 

@@ -19,6 +19,7 @@
 #include <exception>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 namespace Quenmark {
 
@@ -39,11 +40,33 @@ struct ProductInstaller::PartFile {
     bool badRange = false; // a partial answer that does not start where we asked
     QByteArray validator;
     TransferRate rate;
+    // The digest of the bytes kept from before, read back while the rest arrives, so that a
+    // resumed file's check waits only for its new bytes. Declared after `file`: the work ends
+    // before the file is closed.
+    Sha256::Prefix prefix;
+    std::jthread prefixWork;
 
     explicit PartFile(const QString& name) : path(name.toStdU16String()) {}
 
+    void StartPrefix()
+    {
+        prefixWork = std::jthread([this](std::stop_token own) { prefix.Hash(file, std::uint64_t(start), own); });
+    }
+    // Waits for the prefix's digest; when `drop`, stops it and forgets it.
+    void EndPrefix(bool drop)
+    {
+        if (prefixWork.joinable()) {
+            if (drop)
+                prefixWork.request_stop();
+            prefixWork.join();
+        }
+        if (drop)
+            prefix = Sha256::Prefix();
+    }
+
     bool Open()
     {
+        EndPrefix(true);
         // Made fresh for this download alone: an earlier attempt's file, or a link or FIFO left at
         // the name, is removed, never written through. The file stays open through verification
         // and the move, so the bytes checked are the bytes that take the final name.
@@ -132,7 +155,8 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
             return failed;
 
         Report(progress, InstallStage::Verifying, std::nullopt, QStringLiteral("Verifying\u2026"));
-        const VerificationResult verdict = Verify(part.file, artifact, stop, FinalName(targetPath));
+        part.EndPrefix(false);
+        const VerificationResult verdict = Verify(part.file, artifact, stop, FinalName(targetPath), &part.prefix);
         if (!verdict.Success) {
             part.file.Close();
             TryDelete(partPath);
@@ -195,6 +219,8 @@ std::optional<InstallOutcome> ProductInstaller::Fetch(const Artifact& artifact, 
         TryDelete(recordPath); // describes no file we go on from
     else if (part.count == artifact.Bytes)
         return std::nullopt; // all there (the last attempt ended before the move): verify it
+    else
+        part.StartPrefix();
 
     HttpRequest request;
     request.Url = url;
@@ -274,6 +300,7 @@ std::optional<InstallOutcome> ProductInstaller::Fetch(const Artifact& artifact, 
         failure = DownloadFailure::Other;
     }
     if (failure) {
+        part.EndPrefix(true);
         part.file.Close();
         // A connection lost on the way leaves bytes worth keeping when a record says where they
         // came from; any other failure starts the next attempt afresh.
@@ -318,7 +345,8 @@ VerificationResult ProductInstaller::Verify(const QString& path, const Artifact&
 }
 
 VerificationResult ProductInstaller::Verify(const Platform::FileHandle& file, const Artifact& artifact,
-                                            std::stop_token stop, const QString& finalName) const
+                                            std::stop_token stop, const QString& finalName,
+                                            const Sha256::Prefix* prefix) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
@@ -330,7 +358,7 @@ VerificationResult ProductInstaller::Verify(const Platform::FileHandle& file, co
 
     // Read to the end of the file as it is now: a file cut or grown since it was measured has
     // another digest.
-    const QString digest = Sha256::OfFile(file, stop);
+    const QString digest = prefix ? Sha256::OfFile(file, *prefix, stop) : Sha256::OfFile(file, stop);
     if (!Ascii::EqualsIgnoreCase(digest, artifact.Sha256))
         return VerificationResult::Failed(
             QStringLiteral("The download doesn't match what %1 published (sha256 mismatch). Try again.").arg(m_site.Host()));

@@ -5,6 +5,7 @@
 
 #include "Services/Installing/PartRecord.h"
 #include "Services/Installing/ProductInstaller.h"
+#include "Services/Installing/Sha256.h"
 
 #include "Services/Common/OperationCanceled.h"
 #include "Support/LoopbackServer.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -371,6 +374,43 @@ TEST(PartRecordFile, KeepsItsFieldsAndRefusesAnythingElse)
     EXPECT_EQ(PartRecord::ValidatorOf("\"strong\"", "Thu, 17 Dec 2026 10:00:00 GMT"), "\"strong\"");
     EXPECT_EQ(PartRecord::ValidatorOf("W/\"weak\"", "Thu, 17 Dec 2026 10:00:00 GMT"), "Thu, 17 Dec 2026 10:00:00 GMT");
     EXPECT_EQ(PartRecord::ValidatorOf("W/\"weak\"", ""), "");
+}
+
+} // namespace
+
+namespace {
+
+// The kept bytes' digest, taken while more are appended through another descriptor, goes on to
+// the whole file's digest; a prefix the file no longer has, or one stopped on the way, is not used.
+TEST(Sha256Prefix, GoesOnToTheWholeDigestAndIsDroppedWhenIncomplete)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/file.part";
+    const std::string body = Body(3'000'000);
+    WriteFile(path, QByteArray::fromStdString(body.substr(0, 1'000'001)));
+    Platform::OpenedFile kept = Platform::OpenForAppending(path.toStdU16String());
+    ASSERT_EQ(kept.Status, Platform::OpenStatus::Opened);
+
+    Sha256::Prefix prefix;
+    std::thread hashing([&] { EXPECT_TRUE(prefix.Hash(kept.File, 1'000'001, {})); });
+    // Appends by the same descriptor land at the end whatever the reads do meanwhile.
+    for (std::size_t at = 1'000'001; at < body.size(); at += 100'000) {
+        const std::string piece = body.substr(at, 100'000);
+        ASSERT_TRUE(kept.File.WriteAll({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}));
+    }
+    hashing.join();
+    const QString whole = ArtifactFor(body).Sha256;
+    EXPECT_EQ(Sha256::OfFile(kept.File, prefix), whole);
+    EXPECT_EQ(Sha256::OfFile(kept.File), whole);
+
+    Sha256::Prefix tooLong;
+    EXPECT_FALSE(tooLong.Hash(kept.File, body.size() + 1, {}));
+    EXPECT_EQ(Sha256::OfFile(kept.File, tooLong), whole);
+    std::stop_source stopped;
+    stopped.request_stop();
+    Sha256::Prefix given;
+    EXPECT_FALSE(given.Hash(kept.File, 1000, stopped.get_token()));
+    EXPECT_EQ(Sha256::OfFile(kept.File, given), whole);
 }
 
 } // namespace
