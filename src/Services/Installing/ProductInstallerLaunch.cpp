@@ -4,6 +4,7 @@
 #include "Services/Installing/ProductInstaller.h"
 
 #include "Services/Common/Blank.h"
+#include "Services/Common/FileSystemError.h"
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Installing/DownloadLock.h"
 
@@ -132,8 +133,7 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
     if (!target)
         return Ready(InstallOutcome::Failed(Describe(DownloadFailure::Other)));
     const QString folder = QFileInfo(*target).path();
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(("Could not create the downloads folder " + folder).toStdString());
+    FileSystemError::CreateFolder(folder, u"downloads folder");
 
     DownloadLock lock(*target, stop); // until the installer has started: then another install may reuse the file
     if (IsAlreadyValid(*target, artifact, stop)) {
