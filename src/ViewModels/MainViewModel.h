@@ -9,11 +9,14 @@
 #include "ViewModels/MainServices.h"
 #include "ViewModels/MusicSystemOptionViewModel.h"
 #include "ViewModels/ObjectListModel.h"
+#include "ViewModels/ProductOperation.h"
 #include "ViewModels/ProductRowViewModel.h"
 #include "ViewModels/ViewEnums.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
+#include <QPromise>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -116,8 +119,11 @@ public:
     Command* SetTableViewCommand() const;
     Command* CloseChangelogCommand() const;
 
-    // The refresh; the future finishes when it has ended (at once when one is already running). It
-    // never carries an exception: an unexpected failure is shown in the status line.
+    // The refresh; the future finishes when it has ended. Asked for while one runs, it runs once
+    // more right after that one (however often it was asked for meanwhile), and the future
+    // finishes when that second run has ended: an install that ends during a refresh still gets
+    // its product detected again. It never carries an exception: an unexpected failure is shown in
+    // the status line.
     QFuture<void> RefreshAsync();
     // The refresh's second half, once the catalog has arrived: detection, statuses, rows, counters,
     // known products and the status line. Runs on the user-interface thread (public for the
@@ -130,6 +136,9 @@ public:
     void SaveSettings() const;
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
+    // The action state of the product (or add-on, "<product>+<add-on>") with this row id, which
+    // every row built for it shares; created on first use and kept for the view model's life.
+    ProductOperation* OperationFor(const QString& rowId);
 
     // The status line after a refresh with a catalog.
     static QString StatusLineFor(const CatalogResult& result, int newCount, int updates);
@@ -176,6 +185,7 @@ private:
     // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
+    QFuture<void> StartRefresh();
 
     MainServices m_services;
     SiteAddress m_site;
@@ -202,6 +212,9 @@ private:
     std::optional<bool> m_macIncludeAax;
     bool m_loadingOptions = false;
     std::stop_source m_refreshStop{std::nostopstate};
+    // The refresh asked for while one ran; it runs when that one ends.
+    std::shared_ptr<QPromise<void>> m_queuedRefresh;
+    QHash<QString, ProductOperation*> m_operations;
     // One list for the whole program; each refresh with a catalog replaces its content.
     std::shared_ptr<QList<QString>> m_catalogNames = std::make_shared<QList<QString>>();
 

@@ -327,23 +327,38 @@ private slots:
         QVERIFY(!vm->IsBusy());
     }
 
-    void refreshWhileBusy_doesNothing()
+    void refreshWhileBusy_runsOnceMoreAfterIt()
     {
-        ServeCatalog({Plugin("a-comp", "Comp")}, std::chrono::milliseconds(400));
+        ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")}, std::chrono::milliseconds(400));
         const auto vm = Make();
         QSignalSpy canExecute(vm->RefreshCommand(), &AsyncCommand::canExecuteChanged);
         QFuture<void> first = vm->RefreshAsync();
         QVERIFY(vm->IsBusy());
         QVERIFY(!vm->RefreshCommand()->CanExecute());
         QCOMPARE(vm->StatusLine(), QStringLiteral("Checking 127.0.0.1\u2026"));
-        QFuture<void> second = vm->RefreshAsync();
-        QVERIFY(second.isFinished());
         vm->RefreshCommand()->Execute(); // cannot execute: nothing happens
+        QCOMPARE(canExecute.count(), 1);
+
+        // Asked for twice while the first runs (two installs ending): one more refresh, after it.
+        QFuture<void> second = vm->RefreshAsync();
+        QFuture<void> third = vm->RefreshAsync();
+        QVERIFY(!second.isFinished());
         QVERIFY(Await(first));
-        QVERIFY(!vm->IsBusy());
-        QVERIFY(vm->RefreshCommand()->CanExecute());
-        QCOMPARE(canExecute.count(), 2); // at the start and at the end
         QCOMPARE(m_server->HitCount("/catalog.json"), 1);
+        QCOMPARE(vm->Rows()->ItemAt<ProductRowViewModel>(0)->InstalledVersion(), QStringLiteral("\u2014"));
+        QVERIFY(!second.isFinished()); // the queued one runs now, its catalog 400 ms away
+        QVERIFY(vm->IsBusy());
+
+        // What an install changed after the first refresh had looked: the second one sees it.
+        WriteUninstallEntries(m_prefix->path(), {{"a-comp", "1.0.0"}});
+        QVERIFY(Await(second));
+        QVERIFY(Await(third));
+        QVERIFY(!vm->IsBusy());
+        QCOMPARE(m_server->HitCount("/catalog.json"), 2);
+        QCOMPARE(vm->Rows()->ItemAt<ProductRowViewModel>(0)->InstalledVersion(), QStringLiteral("1.0.0"));
+        QCOMPARE(vm->UpdatesAvailable(), 1);
+        QVERIFY(vm->RefreshCommand()->CanExecute());
+        QCOMPARE(canExecute.count(), 4); // at the start and at the end of each
     }
 
     void showModal_opensTheFirstChangelog()
