@@ -1,4 +1,4 @@
-// Runs ProductInstaller::RunAsync for one unsigned artifact, for the side-by-side download
+// Runs ProductInstaller::RunAsync for one unsigned artifact (product id "bench"), for the side-by-side download
 // benchmark: download into DOWNLOADS, size and SHA-256 check, move into place, and the start of the
 // "installer" (point $WINE at /bin/true to make that a no-op).
 //
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     artifact.Bytes = arguments[3].toLongLong();
     artifact.Sha256 = arguments[4];
     const Quenmark::ProductInstaller installer(arguments[1], arguments[5]);
-    const Quenmark::InstallOutcome outcome = installer.RunAsync(artifact, {}, {}).result();
+    const Quenmark::InstallOutcome outcome = installer.RunAsync(QStringLiteral("bench"), artifact, {}, {}).result();
     if (!outcome.Success) {
         QTextStream(stderr) << outcome.Error.value_or(QString()) << '\n';
         return 1;

@@ -72,7 +72,7 @@ export WINE=/bin/true WINESERVER=/bin/true
 
 echo "== download and verification of ${size_mib} MiB"
 hyperfine --warmup 1 --runs 5 \
-  --prepare "rm -f $work/downloads/big.bin $work/peer.bin" \
+  --prepare "rm -f $work/downloads/bench/big.bin $work/peer.bin" \
   -n "RunAsync" "$tool $base big.bin $big_bytes $big_sum $work/downloads" \
   -n "curl + sha256sum" "curl -so $work/peer.bin ${base}big.bin && sha256sum $work/peer.bin"
 
@@ -85,7 +85,7 @@ echo "== peak memory of the download (KiB, smallest of three runs)"
 peak() {
   local best=""
   for _ in 1 2 3; do
-    rm -f "$work/downloads/$1"
+    rm -f "$work/downloads/bench/$1"
     /usr/bin/time -f %M -o "$work/time.txt" "$tool" "$base" "$1" "$2" "$3" "$work/downloads"
     local kib; kib=$(tail -n1 "$work/time.txt")
     if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best=$kib; fi

@@ -4,8 +4,8 @@
 // ShellExecuteExW (which brings up the elevation prompt where a program asks for it); on Linux
 // the program runs inside the Wine prefix through `wine`. Qt-free.
 
+#include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 
 namespace Quenmark::Platform {
@@ -17,16 +17,18 @@ enum class StartStatus {
     Failed,             // the system refused the start for another reason
 };
 
-enum class WaitStatus { Exited, Stopped, Failed };
-
 // A started program. Destroying it releases the handle; the program keeps running.
 class StartedProgram {
 public:
     virtual ~StartedProgram() = default;
-    // Waits until the program has exited (the exit code is not examined) or `stop` fires. On Linux
-    // the Wine server is then given up to 10 s to write the prefix's registry to disk, so that a
-    // detection right afterwards sees what the program changed.
-    virtual WaitStatus WaitForExit(std::stop_token stop) = 0;
+    // Calls `exited` once when the program has exited (the exit code is not examined). On Linux
+    // the Wine server is first given up to 10 s to write the prefix's registry to disk, so that a
+    // detection right afterwards sees what the program changed. Returns at once: programs are
+    // watched by one waiting thread of the platform layer (Linux) or by the system's wait threads
+    // (Windows), never by the caller's thread, and `exited` runs there, so it must be short. False
+    // when the program cannot be watched; `exited` is then never called. Call it at most once; the
+    // watch goes on after this object is destroyed.
+    virtual bool WhenExited(std::function<void()> exited) = 0;
 };
 
 struct StartResult {
@@ -37,7 +39,9 @@ struct StartResult {
 
 // Starts `program` with the default verb, a normal window and the caller's current directory,
 // handing `arguments` to it unchanged as its command-line tail. `program` is a path as the
-// Windows machine names it, or a local path.
+// Windows machine names it, or a local path. The program inherits no handle or descriptor of
+// ours beyond standard input, output and error: an installer outlives us, and must not hold our
+// connections, pipes or files open.
 StartResult StartThroughShell(const std::u16string& program, const std::u16string& arguments);
 
 } // namespace Quenmark::Platform

@@ -44,7 +44,7 @@ QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop)
         std::optional<MacInstallDestination> destination;
         if (!isSelf && m_targetProvider)
             destination = m_targetProvider();
-        return m_installer.RunAsync(*m_status.DownloadArtifact, MakeProgress(), stop, isSelf, destination)
+        return m_installer.RunAsync(m_status.ProductId, *m_status.DownloadArtifact, MakeProgress(), stop, isSelf, destination)
             .then([succeeded](const InstallOutcome& outcome) {
                 *succeeded = outcome.Success;
                 return outcome;

@@ -174,7 +174,7 @@ TEST_F(DemoSiteTest, AProductInstallsAndUninstallsThroughItsOwnInstaller)
 
     std::vector<QString> reports;
     const auto sink = [&](const InstallProgress& progress) { reports.push_back(progress.Message); };
-    EXPECT_EQ(Installer().RunAsync(*before.DownloadArtifact, sink, {}).result(), InstallOutcome::Succeeded());
+    EXPECT_EQ(Installer().RunAsync(rafters, *before.DownloadArtifact, sink, {}).result(), InstallOutcome::Succeeded());
     EXPECT_EQ(reports.back(), QStringLiteral("Installer is running \u2014 follow its prompts."));
 
     // The entry and the bundle's module information both name the version.
@@ -199,11 +199,11 @@ TEST_F(DemoSiteTest, TheProductPublishedWithAWrongDigestIsRefused)
 {
     const ProductStatus editor = Status(QStringLiteral("lx-bundle-sheet-editor"));
     ASSERT_TRUE(editor.DownloadArtifact);
-    const InstallOutcome outcome = Installer().RunAsync(*editor.DownloadArtifact, [](const InstallProgress&) {}, {}).result();
+    const InstallOutcome outcome = Installer().RunAsync(QStringLiteral("lx-bundle-sheet-editor"), *editor.DownloadArtifact, [](const InstallProgress&) {}, {}).result();
     EXPECT_EQ(outcome, InstallOutcome::Failed(
                            QStringLiteral("The download doesn't match what 127.0.0.1 published (sha256 mismatch). Try again.")));
     // Neither the refused file nor its partial download stays.
-    const QStringList left = QDir(s_site->dir.path() + QStringLiteral("/Downloads")).entryList({QStringLiteral("LXSheetEditor*")}, QDir::Files);
+    const QStringList left = QDir(s_site->dir.path() + QStringLiteral("/Downloads/lx-bundle-sheet-editor")).entryList({QStringLiteral("LXSheetEditor*")}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 

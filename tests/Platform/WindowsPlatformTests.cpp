@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
-#include <thread>
+#include <chrono>
+#include <future>
+#include <memory>
 
 using namespace Quenmark::Platform;
 
@@ -31,22 +33,27 @@ std::u16string SystemProgram(const char16_t* name)
 
 } // namespace
 
-TEST(WindowsShell, StartsWaitsAndIgnoresTheExitCode)
+TEST(WindowsShell, StartsWatchesTheExitAndIgnoresTheExitCode)
 {
     StartResult started = StartThroughShell(SystemProgram(u"cmd.exe"), u"/c exit 3");
     ASSERT_EQ(started.Status, StartStatus::Started) << started.Detail;
     ASSERT_TRUE(started.Program);
-    EXPECT_EQ(started.Program->WaitForExit({}), WaitStatus::Exited);
+    auto exited = std::make_shared<std::promise<void>>();
+    std::future<void> done = exited->get_future();
+    ASSERT_TRUE(started.Program->WhenExited([exited] { exited->set_value(); }));
+    started.Program.reset(); // releases our handle; the watch goes on
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
-TEST(WindowsShell, AStopRequestEndsTheWaitAndLeavesTheProgramRunning)
+TEST(WindowsShell, AProgramStillRunningIsNotReportedExited)
 {
     StartResult started = StartThroughShell(SystemProgram(u"cmd.exe"), u"/c ping -n 3 127.0.0.1 >nul");
     ASSERT_EQ(started.Status, StartStatus::Started) << started.Detail;
-    std::stop_source stop;
-    std::thread stopper([&] { stop.request_stop(); });
-    EXPECT_EQ(started.Program->WaitForExit(stop.get_token()), WaitStatus::Stopped);
-    stopper.join();
+    auto exited = std::make_shared<std::promise<void>>();
+    std::future<void> done = exited->get_future();
+    ASSERT_TRUE(started.Program->WhenExited([exited] { exited->set_value(); }));
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout); // ping takes two seconds
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(WindowsShell, AMissingProgramIsRefused)

@@ -1,26 +1,21 @@
 // "Through the shell" inside the Wine prefix: `wine <program> <arguments>` ($WINE when set), the
-// process waited for directly, then `wineserver -w` so the prefix's registry files are up to date.
+// process waited for by the one waiting thread, then `wineserver -w` so the prefix's registry
+// files are up to date.
 // No shell (/bin/sh) is involved: the arguments reach Wine as an argument vector, split the way a
 // Windows program splits its command line, and Wine joins them back for the Windows program.
 
 #include "Platform/Shell.h"
 
 #include "Platform/Utf16.h"
+#include "Platform/Linux/ProcessWaiter.h"
 #include "Platform/Linux/WindowsCommandLine.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -57,57 +52,35 @@ std::string WineServer()
     return "/usr/lib/wine/wineserver64";
 }
 
+// Only standard input, output and error reach the child: everything else we hold (curl's
+// connections and socket pairs, pipes, files a library opened without O_CLOEXEC) is closed in the
+// child before Wine runs, since an installer outlives us and would keep them open.
 int Spawn(const std::vector<std::string>& arguments, pid_t& pid)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    if (const int error = posix_spawn_file_actions_init(&actions); error != 0)
+        return error;
+    int error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (error == 0)
+        error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
 }
 
-// Waits for `pid` to exit, until `stop` fires or `limit` passes (zero: no limit). True once reaped.
-bool Reap(pid_t pid, std::stop_token stop, std::chrono::milliseconds limit)
+// The Wine server writes the registry files when it has nothing left to do; `wineserver -w`
+// returns then. Ten seconds at most: a server kept busy by another program is not waited out.
+void FlushWineServerThen(std::function<void()> then)
 {
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    const int processFd = int(syscall(SYS_pidfd_open, pid, 0));
-    std::stop_callback onStop(stop, [wake] {
-        const std::uint64_t one = 1;
-        if (wake >= 0)
-            [[maybe_unused]] auto written = ::write(wake, &one, sizeof one);
-    });
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool reaped = false;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD)) {
-            reaped = true;
-            break;
-        }
-        if (stop.stop_requested())
-            break;
-        int waitMs = processFd >= 0 ? -1 : 50; // without a pidfd (old kernels), look again soon
-        if (limit.count() > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                break;
-            waitMs = waitMs < 0 ? int(left.count()) : std::min(waitMs, int(left.count()));
-        }
-        pollfd fds[2] = {{wake, POLLIN, 0}, {processFd, POLLIN, 0}};
-        ::poll(fds, processFd >= 0 ? 2 : 1, waitMs);
+    pid_t server = 0;
+    if (Spawn({WineServer(), "-w"}, server) != 0) {
+        then();
+        return;
     }
-    if (processFd >= 0)
-        ::close(processFd);
-    if (wake >= 0)
-        ::close(wake);
-    return reaped;
-}
-
-// A child nobody waits for any more is reaped in the background, so it never lingers as a zombie.
-void ReapLater(pid_t pid)
-{
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    ProcessWaiter::Watch(server, std::chrono::seconds(10), [then = std::move(then)](bool) { then(); });
 }
 
 class WineProgram final : public StartedProgram {
@@ -115,33 +88,24 @@ public:
     explicit WineProgram(pid_t pid) : m_pid(pid) {}
     ~WineProgram() override
     {
-        if (!m_reaped)
-            ReapLater(m_pid);
+        // A child nobody waits for any more is still reaped, so it never lingers as a zombie.
+        if (!m_watched)
+            ProcessWaiter::Watch(m_pid, std::chrono::milliseconds(0), {});
     }
 
-    WaitStatus WaitForExit(std::stop_token stop) override
+    bool WhenExited(std::function<void()> exited) override
     {
-        if (!m_reaped && !Reap(m_pid, stop, std::chrono::milliseconds(0)))
-            return WaitStatus::Stopped;
-        m_reaped = true;
-        FlushWineServer();
-        return WaitStatus::Exited;
+        if (m_watched)
+            return false;
+        m_watched = true;
+        ProcessWaiter::Watch(m_pid, std::chrono::milliseconds(0),
+                             [exited = std::move(exited)](bool) { FlushWineServerThen(exited); });
+        return true;
     }
 
 private:
-    // The Wine server writes the registry files when it has nothing left to do; `wineserver -w`
-    // returns then. Ten seconds at most: a server kept busy by another program is not waited out.
-    static void FlushWineServer()
-    {
-        pid_t server = 0;
-        if (Spawn({WineServer(), "-w"}, server) != 0)
-            return;
-        if (!Reap(server, {}, std::chrono::seconds(10)))
-            ReapLater(server);
-    }
-
     pid_t m_pid;
-    bool m_reaped = false;
+    bool m_watched = false;
 };
 
 } // namespace

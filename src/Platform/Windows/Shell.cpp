@@ -1,5 +1,7 @@
 // Starting a program through the Windows shell: ShellExecuteExW with the default verb, so that an
-// installer whose manifest asks for administrator rights brings up the elevation prompt.
+// installer whose manifest asks for administrator rights brings up the elevation prompt. The shell
+// offers no handle inheritance: it creates the process without inheriting our handles (an
+// elevated start is made by the system's AppInfo service, which could not inherit them at all).
 
 #include "Platform/Shell.h"
 
@@ -10,33 +12,64 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <atomic>
+
 namespace Quenmark::Platform {
 
 namespace {
+
+// One registered wait on a duplicate of the process handle, so that it outlives the program
+// object. The registering thread and the one-shot callback each arrive once; the second to arrive
+// unregisters and frees, so neither frees what the other still uses.
+struct ExitWatch {
+    HANDLE Process = nullptr;
+    HANDLE Wait = nullptr;
+    std::function<void()> Exited;
+    std::atomic<int> Arrivals{0};
+
+    void Arrive()
+    {
+        if (Arrivals.fetch_add(1, std::memory_order_acq_rel) == 1) {
+            UnregisterWait(Wait); // the one-shot callback has run: this only releases the registration
+            CloseHandle(Process);
+            delete this;
+        }
+    }
+};
+
+VOID CALLBACK OnExited(PVOID context, BOOLEAN /*timedOut: never, the wait has no limit*/)
+{
+    auto* watch = static_cast<ExitWatch*>(context);
+    try {
+        watch->Exited();
+    } catch (...) {
+    }
+    watch->Arrive();
+}
 
 class WindowsProgram final : public StartedProgram {
 public:
     explicit WindowsProgram(HANDLE process) : m_process(process) {}
     ~WindowsProgram() override { CloseHandle(m_process); } // the process itself keeps running
 
-    // The wait sleeps in the kernel on the process handle and an event that a stop request sets.
-    WaitStatus WaitForExit(std::stop_token stop) override
+    // The system's wait threads watch the handle: no thread of ours sleeps on it.
+    bool WhenExited(std::function<void()> exited) override
     {
-        HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (!stopped)
-            return WaitStatus::Failed;
-        WaitStatus status = WaitStatus::Failed;
-        {
-            std::stop_callback onStop(stop, [stopped] { SetEvent(stopped); });
-            const HANDLE handles[2] = {m_process, stopped};
-            const DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-            if (result == WAIT_OBJECT_0)
-                status = WaitStatus::Exited;
-            else if (result == WAIT_OBJECT_0 + 1)
-                status = WaitStatus::Stopped;
+        auto* watch = new ExitWatch;
+        if (!DuplicateHandle(GetCurrentProcess(), m_process, GetCurrentProcess(), &watch->Process, SYNCHRONIZE,
+                             FALSE, 0)) {
+            delete watch;
+            return false;
         }
-        CloseHandle(stopped);
-        return status;
+        watch->Exited = std::move(exited);
+        if (!RegisterWaitForSingleObject(&watch->Wait, watch->Process, OnExited, watch, INFINITE,
+                                         WT_EXECUTEONLYONCE)) {
+            CloseHandle(watch->Process);
+            delete watch;
+            return false;
+        }
+        watch->Arrive();
+        return true;
     }
 
 private:

@@ -23,32 +23,39 @@ ProductInstaller::ProductInstaller(QString siteBase, QString downloadsFolder, st
 }
 
 // Each wrapper copies the service (sharing its HTTP client) and its arguments into the task, so
-// the operation keeps what it needs even when the caller's objects go away.
-QFuture<InstallOutcome> ProductInstaller::RunAsync(const Artifact& artifact, ProgressSink progress,
-                                                   std::stop_token stop, bool isSelf,
-                                                   std::optional<MacInstallDestination>) const
+// the operation keeps what it needs even when the caller's objects go away. The launching ones
+// give the pool thread back once the program has started: their task yields the future of the
+// program's exit, which unwrap() passes on.
+QFuture<InstallOutcome> ProductInstaller::RunAsync(const QString& productId, const Artifact& artifact,
+                                                   ProgressSink progress, std::stop_token stop, bool isSelf,
+                                                   std::optional<MacInstallDestination>,
+                                                   AfterStoppedWait afterStoppedWait) const
 {
-    return QtConcurrent::run([self = *this, artifact, progress = std::move(progress), stop, isSelf] {
-        return self.Run(artifact, progress, stop, isSelf);
-    });
+    return QtConcurrent::run([self = *this, productId, artifact, progress = std::move(progress), stop, isSelf,
+                              afterStoppedWait = std::move(afterStoppedWait)] {
+        return self.StartRun(productId, artifact, progress, stop, isSelf, afterStoppedWait);
+    }).unwrap();
 }
 
 QFuture<InstallOutcome> ProductInstaller::UninstallAsync(const QString& uninstallCommand, ProgressSink progress,
-                                                         std::stop_token stop) const
+                                                         std::stop_token stop, AfterStoppedWait afterStoppedWait) const
 {
-    return QtConcurrent::run([self = *this, uninstallCommand, progress = std::move(progress), stop] {
-        return self.Uninstall(uninstallCommand, progress, stop);
-    });
+    return QtConcurrent::run([self = *this, uninstallCommand, progress = std::move(progress), stop,
+                              afterStoppedWait = std::move(afterStoppedWait)] {
+        return self.StartUninstall(uninstallCommand, progress, stop, afterStoppedWait);
+    }).unwrap();
 }
 
 QFuture<InstallOutcome> ProductInstaller::LaunchAndWaitAsync(const QString& program, const QString& arguments,
                                                              const QString& noProcessMessage,
                                                              const QString& waitingMessage, ProgressSink progress,
-                                                             std::stop_token stop, bool wait) const
+                                                             std::stop_token stop, bool wait,
+                                                             AfterStoppedWait afterStoppedWait) const
 {
     return QtConcurrent::run([=, self = *this, progress = std::move(progress)] {
-        return self.LaunchAndWait(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait);
-    });
+        return self.StartAndWatch(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait,
+                                  afterStoppedWait);
+    }).unwrap();
 }
 
 QFuture<std::optional<InstallOutcome>> ProductInstaller::DownloadAndVerifyAsync(const Artifact& artifact,
@@ -130,9 +137,12 @@ QString ProductInstaller::FinalName(const QString& file)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-std::optional<QString> ProductInstaller::TargetPath(const Artifact& artifact) const
+std::optional<QString> ProductInstaller::TargetPath(const QString& productId, const Artifact& artifact) const
 {
-    return SafeFileName::JoinInside(m_downloadsFolder, FinalName(artifact.File));
+    const std::optional<QString> folder = SafeFileName::JoinInside(m_downloadsFolder, productId);
+    if (!folder)
+        return std::nullopt;
+    return SafeFileName::JoinInside(*folder, FinalName(artifact.File));
 }
 
 } // namespace Quenmark

@@ -17,6 +17,7 @@
 #include <QStringView>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -36,7 +37,9 @@ namespace Quenmark {
 //
 // Copies share one HTTP client and are otherwise immutable; every operation is safe to run on
 // several threads at once, each on its own files. Each ...Async operation runs its blocking
-// counterpart on the thread pool; progress reports come from that thread, in order.
+// counterpart on the thread pool; progress reports come from that thread, in order. Waiting for
+// a started installer or uninstaller holds no thread: the pool thread is free once the program
+// has started, and the future finishes from the platform's waiting thread.
 class ProductInstaller {
 public:
     explicit ProductInstaller(QString siteBase = QString::fromUtf8(Build::SiteBase),
@@ -44,25 +47,40 @@ public:
                               std::chrono::milliseconds headerTimeout = std::chrono::minutes(15),
                               AuthenticodeVerifier verifier = AuthenticodeVerifier());
 
+    // Called once, from any thread, when a program whose wait the caller stopped (through the stop
+    // token, after the program had started) has exited, and on Linux after the Wine server has had
+    // its time to write the registry: the moment a detection sees what that program did. Never
+    // called when the wait ended with the program's exit, when nothing was started, or for the
+    // program's own installer (which is not waited for). It runs on a waiting thread of the
+    // platform layer: keep it short (post to the thread that needs it). It may run before the
+    // future reports the cancellation, and never runs when the program never exits.
+    using AfterStoppedWait = std::function<void()>;
+
     // Reuse or download and verify, then start the installer; waits for it unless it is the
-    // program's own installer. The macOS destination is not used on Windows.
-    QFuture<InstallOutcome> RunAsync(const Artifact& artifact, ProgressSink progress, std::stop_token stop,
-                                     bool isSelf = false,
-                                     std::optional<MacInstallDestination> macDestination = std::nullopt) const;
-    InstallOutcome Run(const Artifact& artifact, const ProgressSink& progress, std::stop_token stop,
-                       bool isSelf = false) const;
+    // program's own installer. The installer lives in a folder of its own per product id, so that
+    // products whose files share a final name never overwrite each other's verified copy. The
+    // macOS destination is not used on Windows. The future finishes when the installer has exited;
+    // no thread is held while it runs.
+    QFuture<InstallOutcome> RunAsync(const QString& productId, const Artifact& artifact, ProgressSink progress,
+                                     std::stop_token stop, bool isSelf = false,
+                                     std::optional<MacInstallDestination> macDestination = std::nullopt,
+                                     AfterStoppedWait afterStoppedWait = {}) const;
+    InstallOutcome Run(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
+                       std::stop_token stop, bool isSelf = false, AfterStoppedWait afterStoppedWait = {}) const;
 
     // Starts the uninstaller the product registered and waits for it.
-    QFuture<InstallOutcome> UninstallAsync(const QString& uninstallCommand, ProgressSink progress,
-                                           std::stop_token stop) const;
-    InstallOutcome Uninstall(const QString& uninstallCommand, const ProgressSink& progress, std::stop_token stop) const;
+    QFuture<InstallOutcome> UninstallAsync(const QString& uninstallCommand, ProgressSink progress, std::stop_token stop,
+                                           AfterStoppedWait afterStoppedWait = {}) const;
+    InstallOutcome Uninstall(const QString& uninstallCommand, const ProgressSink& progress, std::stop_token stop,
+                             AfterStoppedWait afterStoppedWait = {}) const;
 
     QFuture<InstallOutcome> LaunchAndWaitAsync(const QString& program, const QString& arguments,
                                                const QString& noProcessMessage, const QString& waitingMessage,
-                                               ProgressSink progress, std::stop_token stop, bool wait) const;
+                                               ProgressSink progress, std::stop_token stop, bool wait,
+                                               AfterStoppedWait afterStoppedWait = {}) const;
     InstallOutcome LaunchAndWait(const QString& program, const QString& arguments, const QString& noProcessMessage,
                                  const QString& waitingMessage, const ProgressSink& progress, std::stop_token stop,
-                                 bool wait) const;
+                                 bool wait, AfterStoppedWait afterStoppedWait = {}) const;
 
     // A command line split into program and arguments (empty when there are none).
     static std::pair<QString, QString> SplitCommand(QStringView commandLine);
@@ -98,9 +116,9 @@ public:
 
     // The installer's name in the downloads folder: the last segment of `File`, "\" read as "/".
     static QString FinalName(const QString& file);
-    // The downloads folder joined with the final name; nothing when the name is not one plain
-    // file-name component (it could otherwise point outside the folder).
-    std::optional<QString> TargetPath(const Artifact& artifact) const;
+    // The downloads folder, the product id's folder and the final name; nothing when the id or the
+    // name is not one plain file-name component (either could otherwise point outside the folder).
+    std::optional<QString> TargetPath(const QString& productId, const Artifact& artifact) const;
 
     const QString& DownloadsFolder() const { return m_downloadsFolder; }
 
@@ -111,6 +129,17 @@ public:
     static constexpr qint64 OverrunMargin = qint64(1024) * 1024;
 
 private:
+    // The bodies of Run, Uninstall and LaunchAndWait: everything up to the program's start runs on
+    // the calling thread; the future finishes when the program has exited.
+    QFuture<InstallOutcome> StartRun(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
+                                     std::stop_token stop, bool isSelf, AfterStoppedWait afterStoppedWait) const;
+    QFuture<InstallOutcome> StartUninstall(const QString& uninstallCommand, const ProgressSink& progress,
+                                           std::stop_token stop, AfterStoppedWait afterStoppedWait) const;
+    QFuture<InstallOutcome> StartAndWatch(const QString& program, const QString& arguments,
+                                          const QString& noProcessMessage, const QString& waitingMessage,
+                                          const ProgressSink& progress, std::stop_token stop, bool wait,
+                                          AfterStoppedWait afterStoppedWait) const;
+
     SiteAddress m_site;
     QString m_downloadsFolder;
     std::chrono::milliseconds m_headerTimeout;

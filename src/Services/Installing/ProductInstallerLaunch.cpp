@@ -1,4 +1,5 @@
-// Starting installers and registered uninstallers through the shell, and waiting for them.
+// Starting installers and registered uninstallers through the shell, and waiting for them without
+// holding a thread: the blocking forms wait on the same future the ...Async forms return.
 
 #include "Services/Installing/ProductInstaller.h"
 
@@ -10,8 +11,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <stop_token>
+#include <utility>
 
 namespace Quenmark {
 
@@ -24,34 +32,128 @@ QStringView TrimStart(QStringView text)
     return text;
 }
 
+QFuture<InstallOutcome> Ready(const InstallOutcome& outcome)
+{
+    return QtFuture::makeReadyFuture(outcome);
+}
+
+// The wait for one started program, ended by its exit or by the caller's stop, whichever comes
+// first. Only the first settles the future; an exit after a stop calls afterStoppedWait instead.
+class ProgramWait {
+public:
+    explicit ProgramWait(ProductInstaller::AfterStoppedWait afterStoppedWait)
+        : m_afterStoppedWait(std::move(afterStoppedWait))
+    {
+        m_promise.start();
+    }
+
+    QFuture<InstallOutcome> Future() { return m_promise.future(); }
+
+    // Holds `wait` alive only weakly: the watch of the program's exit owns it.
+    static void StopWith(const std::shared_ptr<ProgramWait>& wait, std::stop_token stop)
+    {
+        wait->m_onStop.emplace(std::move(stop), [weak = std::weak_ptr<ProgramWait>(wait)] {
+            if (const std::shared_ptr<ProgramWait> wait = weak.lock())
+                wait->Stopped();
+        });
+    }
+
+    void Exited()
+    {
+        bool wasStopped = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            wasStopped = m_stopped;
+            m_settled = true;
+        }
+        if (!wasStopped)
+            Settle(InstallOutcome::Succeeded());
+        else if (m_afterStoppedWait)
+            m_afterStoppedWait();
+    }
+
+    void Failed(const InstallOutcome& outcome)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (std::exchange(m_settled, true))
+                return;
+        }
+        Settle(outcome);
+    }
+
+private:
+    void Stopped()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (std::exchange(m_settled, true))
+                return;
+            m_stopped = true;
+        }
+        m_promise.setException(OperationCanceled()); // the program keeps running
+        m_promise.finish();
+    }
+
+    // Called by exactly one of the three ends above, outside the lock: finishing runs the
+    // future's synchronous continuations here.
+    void Settle(const InstallOutcome& outcome)
+    {
+        m_promise.addResult(outcome);
+        m_promise.finish();
+    }
+
+    std::mutex m_mutex;
+    bool m_settled = false;
+    bool m_stopped = false;
+    QPromise<InstallOutcome> m_promise;
+    ProductInstaller::AfterStoppedWait m_afterStoppedWait;
+    std::optional<std::stop_callback<std::function<void()>>> m_onStop;
+};
+
 } // namespace
 
-InstallOutcome ProductInstaller::Run(const Artifact& artifact, const ProgressSink& progress, std::stop_token stop,
-                                     bool isSelf) const
+InstallOutcome ProductInstaller::Run(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
+                                     std::stop_token stop, bool isSelf, AfterStoppedWait afterStoppedWait) const
+{
+    return StartRun(productId, artifact, progress, stop, isSelf, std::move(afterStoppedWait)).result();
+}
+
+QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, const Artifact& artifact,
+                                                   const ProgressSink& progress, std::stop_token stop, bool isSelf,
+                                                   AfterStoppedWait afterStoppedWait) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
-    if (!QDir().mkpath(m_downloadsFolder))
-        throw std::runtime_error(("Could not create the downloads folder " + m_downloadsFolder).toStdString());
-
-    // A final name that is not one plain file-name component would land outside the folder.
-    const std::optional<QString> target = TargetPath(artifact);
+    // An id or a final name that is not one plain file-name component would land outside the
+    // folder; refused before any request.
+    const std::optional<QString> target = TargetPath(productId, artifact);
     if (!target)
-        return InstallOutcome::Failed(Describe(DownloadFailure::Other));
+        return Ready(InstallOutcome::Failed(Describe(DownloadFailure::Other)));
+    const QString folder = QFileInfo(*target).path();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(("Could not create the downloads folder " + folder).toStdString());
 
     if (IsAlreadyValid(*target, artifact, stop)) {
         Report(progress, InstallStage::Verifying, 100.0, QStringLiteral("Already downloaded and verified."));
     } else if (std::optional<InstallOutcome> failed = DownloadAndVerify(artifact, *target, progress, stop)) {
-        return *failed;
+        return Ready(*failed);
     }
 
     Report(progress, InstallStage::Launching, std::nullopt, QStringLiteral("Starting the installer\u2026"));
-    return LaunchAndWait(*target, QString(), QStringLiteral("Could not start the installer."),
-                         QStringLiteral("Installer is running \u2014 follow its prompts."), progress, stop, !isSelf);
+    return StartAndWatch(*target, QString(), QStringLiteral("Could not start the installer."),
+                         QStringLiteral("Installer is running \u2014 follow its prompts."), progress, stop, !isSelf,
+                         std::move(afterStoppedWait));
 }
 
 InstallOutcome ProductInstaller::Uninstall(const QString& uninstallCommand, const ProgressSink& progress,
-                                           std::stop_token stop) const
+                                           std::stop_token stop, AfterStoppedWait afterStoppedWait) const
+{
+    return StartUninstall(uninstallCommand, progress, stop, std::move(afterStoppedWait)).result();
+}
+
+QFuture<InstallOutcome> ProductInstaller::StartUninstall(const QString& uninstallCommand, const ProgressSink& progress,
+                                                         std::stop_token stop, AfterStoppedWait afterStoppedWait) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
@@ -59,22 +161,34 @@ InstallOutcome ProductInstaller::Uninstall(const QString& uninstallCommand, cons
     const InstallOutcome missing =
         InstallOutcome::Failed(QStringLiteral("The uninstaller isn't where the registry says it is."));
     if (Blank::IsBlank(program))
-        return missing;
+        return Ready(missing);
     // The registry names a Windows path; on Linux it lies inside the Wine prefix. A relative path
     // is taken relative to the current directory only, never looked up on the search path.
     const QString local = QString::fromStdString(Platform::ToLocalPath(program.toStdU16String()));
     const QFileInfo file(local);
     if (!file.exists() || file.isDir())
-        return missing;
+        return Ready(missing);
 
     Report(progress, InstallStage::Launching, std::nullopt, QStringLiteral("Starting the uninstaller\u2026"));
-    return LaunchAndWait(program, arguments, QStringLiteral("Could not start the uninstaller."),
-                         QStringLiteral("Uninstaller is running \u2014 follow its prompts."), progress, stop, true);
+    return StartAndWatch(program, arguments, QStringLiteral("Could not start the uninstaller."),
+                         QStringLiteral("Uninstaller is running \u2014 follow its prompts."), progress, stop, true,
+                         std::move(afterStoppedWait));
 }
 
 InstallOutcome ProductInstaller::LaunchAndWait(const QString& program, const QString& arguments,
                                                const QString& noProcessMessage, const QString& waitingMessage,
-                                               const ProgressSink& progress, std::stop_token stop, bool wait) const
+                                               const ProgressSink& progress, std::stop_token stop, bool wait,
+                                               AfterStoppedWait afterStoppedWait) const
+{
+    return StartAndWatch(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait,
+                         std::move(afterStoppedWait))
+        .result();
+}
+
+QFuture<InstallOutcome> ProductInstaller::StartAndWatch(const QString& program, const QString& arguments,
+                                                        const QString& noProcessMessage, const QString& waitingMessage,
+                                                        const ProgressSink& progress, std::stop_token stop, bool wait,
+                                                        AfterStoppedWait afterStoppedWait) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
@@ -83,25 +197,24 @@ InstallOutcome ProductInstaller::LaunchAndWait(const QString& program, const QSt
     case Platform::StartStatus::Started:
         break;
     case Platform::StartStatus::NoProcess:
-        return InstallOutcome::Failed(noProcessMessage);
+        return Ready(InstallOutcome::Failed(noProcessMessage));
     case Platform::StartStatus::ElevationCancelled:
-        return InstallOutcome::Failed(QStringLiteral("The elevation prompt was cancelled."));
+        return Ready(InstallOutcome::Failed(QStringLiteral("The elevation prompt was cancelled.")));
     case Platform::StartStatus::Failed:
-        return InstallOutcome::Failed(Describe(DownloadFailure::Other));
+        return Ready(InstallOutcome::Failed(Describe(DownloadFailure::Other)));
     }
-    if (wait) {
-        Report(progress, InstallStage::WaitingForInstaller, std::nullopt, waitingMessage);
-        switch (started.Program->WaitForExit(stop)) {
-        case Platform::WaitStatus::Exited:
-            break;
-        case Platform::WaitStatus::Stopped:
-            throw OperationCanceled(); // the program keeps running
-        case Platform::WaitStatus::Failed:
-            return InstallOutcome::Failed(Describe(DownloadFailure::Other));
-        }
-    }
-    started.Program.reset(); // releases the handle only
-    return InstallOutcome::Succeeded();
+    if (!wait)
+        return Ready(InstallOutcome::Succeeded()); // releasing the handle leaves the program running
+
+    Report(progress, InstallStage::WaitingForInstaller, std::nullopt, waitingMessage);
+    // No thread sleeps while the program runs: the platform's waiter settles the future on exit,
+    // a stop request settles it at once.
+    const auto waiting = std::make_shared<ProgramWait>(std::move(afterStoppedWait));
+    QFuture<InstallOutcome> future = waiting->Future();
+    ProgramWait::StopWith(waiting, stop);
+    if (!started.Program->WhenExited([waiting] { waiting->Exited(); }))
+        waiting->Failed(InstallOutcome::Failed(Describe(DownloadFailure::Other)));
+    return future;
 }
 
 std::pair<QString, QString> ProductInstaller::SplitCommand(QStringView commandLine)

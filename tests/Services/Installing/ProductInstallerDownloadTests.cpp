@@ -327,13 +327,13 @@ TEST_F(DownloadTest, UnsafeFinalNamesDownloadNothing)
     // A downloads folder that cannot be created is not an expected failure.
     Write(m_dir.path() + "/blocked", "a file where the folder should be");
     ProductInstaller blocked(QString::fromStdString(m_server.BaseUrl()), m_dir.path() + "/blocked/Downloads");
-    EXPECT_THROW(blocked.Run(ArtifactFor("x"), {}, {}), std::runtime_error);
+    EXPECT_THROW(blocked.Run(QStringLiteral("x"), ArtifactFor("x"), {}, {}), std::runtime_error);
 
     for (const char* file : {"", "files/", "files/..", "files\\.", "C:evil.exe", "files/CON", "files\\nul.txt",
                              "files/Setup.exe.", "files/Setup.exe ", "files/a\tb.exe", "files/a\u0001.exe"}) {
         SCOPED_TRACE(file);
         ProgressRecorder reports;
-        const InstallOutcome outcome = Installer().Run(ArtifactFor("x", QString::fromUtf8(file)), reports.Sink(), {});
+        const InstallOutcome outcome = Installer().Run(QStringLiteral("x"), ArtifactFor("x", QString::fromUtf8(file)), reports.Sink(), {});
         EXPECT_EQ(outcome, InstallOutcome::Failed("Something went wrong downloading the installer."));
         EXPECT_TRUE(reports.All().empty());
     }

@@ -15,9 +15,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <mutex>
 
 using namespace Quenmark;
@@ -66,14 +70,13 @@ protected:
     {
         return ProductInstaller(QString::fromStdString(m_server.BaseUrl()), m_dir.path() + "/Downloads");
     }
-    Artifact ServeInstaller()
+    Artifact ServeInstaller(const std::string& file = "win/Setup.exe", const std::string& body = std::string(50'000, 'i'))
     {
-        const std::string body(50'000, 'i');
         CannedResponse canned;
         canned.Body = body;
-        m_server.Serve("/win/Setup.exe", canned);
+        m_server.Serve("/" + file, canned);
         Artifact artifact;
-        artifact.File = QStringLiteral("win\\Setup.exe");
+        artifact.File = QString::fromStdString(file).replace(u'/', u'\\');
         artifact.Bytes = qint64(body.size());
         artifact.Sha256 = QString::fromLatin1(
             QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha256).toHex());
@@ -94,6 +97,7 @@ protected:
 };
 
 const QString Running = QStringLiteral("Installer is running \u2014 follow its prompts.");
+const QString Hall = QStringLiteral("quenmark-hall");
 
 TEST(SplitCommand, TheTable)
 {
@@ -128,17 +132,17 @@ TEST_F(LaunchTest, InstallRunsTheVerifiedFileAndWaitsThenReusesIt)
 {
     const Artifact artifact = ServeInstaller();
     ProgressRecorder fresh;
-    EXPECT_EQ(Installer().RunAsync(artifact, fresh.Sink(), {}).result(), InstallOutcome::Succeeded());
+    EXPECT_EQ(Installer().RunAsync(Hall, artifact, fresh.Sink(), {}).result(), InstallOutcome::Succeeded());
     EXPECT_EQ(fresh.Milestones(), (std::vector<QString>{"Downloading\u2026", "Verifying\u2026",
                                                         "Starting the installer\u2026", Running}));
-    const QString target = m_dir.path() + "/Downloads/Setup.exe";
+    const QString target = m_dir.path() + "/Downloads/quenmark-hall/Setup.exe";
     EXPECT_EQ(Arguments(), QStringList{target});
     const std::vector<InstallProgress> all = fresh.All();
     EXPECT_EQ(all[all.size() - 2], (InstallProgress{InstallStage::Launching, std::nullopt, "Starting the installer\u2026"}));
     EXPECT_EQ(all.back(), (InstallProgress{InstallStage::WaitingForInstaller, std::nullopt, Running}));
 
     ProgressRecorder reused;
-    EXPECT_EQ(Installer().Run(artifact, reused.Sink(), {}), InstallOutcome::Succeeded());
+    EXPECT_EQ(Installer().Run(Hall, artifact, reused.Sink(), {}), InstallOutcome::Succeeded());
     ASSERT_FALSE(reused.All().empty());
     EXPECT_EQ(reused.All().front(), (InstallProgress{InstallStage::Verifying, 100.0, "Already downloaded and verified."}));
     EXPECT_EQ(reused.Milestones(),
@@ -146,12 +150,47 @@ TEST_F(LaunchTest, InstallRunsTheVerifiedFileAndWaitsThenReusesIt)
     EXPECT_EQ(m_server.HitCount("/win/Setup.exe"), 1);
 }
 
+TEST_F(LaunchTest, ProductsWhoseFilesShareAFinalNameKeepTheirOwnCopies)
+{
+    const Artifact alpha = ServeInstaller("alpha/Setup.exe", std::string(40'000, 'a'));
+    const Artifact beta = ServeInstaller("beta/Setup.exe", std::string(30'000, 'b'));
+    EXPECT_EQ(Installer().Run(QStringLiteral("alpha"), alpha, {}, {}), InstallOutcome::Succeeded());
+    EXPECT_EQ(Arguments(), QStringList{m_dir.path() + "/Downloads/alpha/Setup.exe"});
+    EXPECT_EQ(Installer().Run(QStringLiteral("beta"), beta, {}, {}), InstallOutcome::Succeeded());
+    EXPECT_EQ(Arguments(), QStringList{m_dir.path() + "/Downloads/beta/Setup.exe"});
+
+    // Each verified copy is still there: both are reused, neither is fetched again.
+    for (const auto& [id, artifact] : {std::pair{"alpha", alpha}, std::pair{"beta", beta}}) {
+        SCOPED_TRACE(id);
+        ProgressRecorder reports;
+        EXPECT_EQ(Installer().Run(QString::fromUtf8(id), artifact, reports.Sink(), {}), InstallOutcome::Succeeded());
+        ASSERT_FALSE(reports.All().empty());
+        EXPECT_EQ(reports.All().front().Message, QStringLiteral("Already downloaded and verified."));
+    }
+    EXPECT_EQ(m_server.HitCount("/alpha/Setup.exe"), 1);
+    EXPECT_EQ(m_server.HitCount("/beta/Setup.exe"), 1);
+}
+
+TEST_F(LaunchTest, AProductIdThatIsNoPlainNameDownloadsNothing)
+{
+    const Artifact artifact = ServeInstaller();
+    for (const char* id : {"", ".", "..", "../quenmark-hall", "a/b", "a\\b", "C:hall", "nul", "hall.", "hall\t"}) {
+        SCOPED_TRACE(id);
+        ProgressRecorder reports;
+        EXPECT_EQ(Installer().Run(QString::fromUtf8(id), artifact, reports.Sink(), {}),
+                  InstallOutcome::Failed("Something went wrong downloading the installer."));
+        EXPECT_TRUE(reports.All().empty());
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_FALSE(QFile::exists(Log()));
+}
+
 TEST_F(LaunchTest, TheProgramsOwnInstallerIsStartedAndNotWaitedFor)
 {
     const Artifact artifact = ServeInstaller();
     m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8()); // it would run until the file appears
     ProgressRecorder reports;
-    EXPECT_EQ(Installer().Run(artifact, reports.Sink(), {}, /*isSelf=*/true), InstallOutcome::Succeeded());
+    EXPECT_EQ(Installer().Run(Hall, artifact, reports.Sink(), {}, /*isSelf=*/true), InstallOutcome::Succeeded());
     EXPECT_EQ(reports.Milestones(),
               (std::vector<QString>{"Downloading\u2026", "Verifying\u2026", "Starting the installer\u2026"}));
     QFile(Hold()).open(QIODevice::WriteOnly);
@@ -174,6 +213,62 @@ TEST_F(LaunchTest, CancellingTheWaitLeavesTheProgramRunning)
         QThread::msleep(10);
     EXPECT_EQ(Arguments(), (QStringList{program, "/SILENT"}));
     QFile(Hold()).open(QIODevice::WriteOnly);
+}
+
+TEST_F(LaunchTest, AStoppedWaitLearnsWhenTheProgramHasEnded)
+{
+    m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8());
+    const QString program = Installed("Quenmark/unins000.exe");
+    std::stop_source stop;
+    QSemaphore ended;
+    std::atomic<int> calls = 0;
+    auto future = Installer().UninstallAsync(
+        program,
+        [&](const InstallProgress& progress) {
+            if (progress.Stage == InstallStage::WaitingForInstaller)
+                stop.request_stop();
+        },
+        stop.get_token(), [&] {
+            ++calls;
+            ended.release();
+        });
+    EXPECT_THROW(future.waitForFinished(), OperationCanceled);
+    EXPECT_EQ(calls, 0); // the uninstaller is still held
+
+    QFile(Hold()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ended.tryAcquire(1, 30'000));
+    EXPECT_EQ(calls, 1);
+
+    // A wait that ends with the program's exit settles the future instead; the callback is never
+    // called (the exit has been handled by the time the future finishes).
+    EXPECT_EQ(Installer().Uninstall(program, {}, {}, [&] { ++calls; }), InstallOutcome::Succeeded());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LaunchTest, WaitingInstallersHoldNoPoolThread)
+{
+    // Two pool threads, as on a two-core computer; three installers that run until released.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
+    const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+    m_env.Set("FAKE_WINE_HOLD", Hold().toUtf8());
+    const Artifact artifact = ServeInstaller();
+
+    QSemaphore waiting;
+    std::vector<QFuture<InstallOutcome>> installs;
+    for (const char* id : {"one", "two", "three"}) {
+        installs.push_back(Installer().RunAsync(QString::fromUtf8(id), artifact, [&](const InstallProgress& progress) {
+            if (progress.Stage == InstallStage::WaitingForInstaller)
+                waiting.release();
+        }, {}));
+    }
+    // Bounded, so that installs stuck behind waiting ones fail the test instead of hanging it.
+    const bool allWaiting = waiting.tryAcquire(3, 30'000);
+    QFile(Hold()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(allWaiting);
+    for (QFuture<InstallOutcome>& install : installs)
+        EXPECT_EQ(install.result(), InstallOutcome::Succeeded());
 }
 
 TEST_F(LaunchTest, UninstallStartsTheRegisteredProgramInThePrefix)
@@ -212,7 +307,7 @@ TEST_F(LaunchTest, NoWineMeansNoProcess)
     m_env.Set("WINE", QByteArray("/nonexistent/wine"));
     const Artifact artifact = ServeInstaller();
     ProgressRecorder reports;
-    EXPECT_EQ(Installer().Run(artifact, reports.Sink(), {}), InstallOutcome::Failed("Could not start the installer."));
+    EXPECT_EQ(Installer().Run(Hall, artifact, reports.Sink(), {}), InstallOutcome::Failed("Could not start the installer."));
     EXPECT_EQ(reports.Milestones().back(), "Starting the installer\u2026");
     const QString program = Installed("Quenmark/unins000.exe");
     EXPECT_EQ(Installer().Uninstall(program, {}, {}), InstallOutcome::Failed("Could not start the uninstaller."));

@@ -65,7 +65,7 @@ TEST_F(WineInstallTest, InstallAndUninstallAreSeenByDetection)
     const ProductInstaller installer(QString::fromStdString(server.BaseUrl()), m_dir.path() + "/Downloads");
     std::vector<QString> reports;
     const auto sink = [&](const InstallProgress& progress) { reports.push_back(progress.Message); };
-    EXPECT_EQ(installer.RunAsync(artifact, sink, {}).result(), InstallOutcome::Succeeded());
+    EXPECT_EQ(installer.RunAsync(QStringLiteral("quenmark-wine-test"), artifact, sink, {}).result(), InstallOutcome::Succeeded());
     EXPECT_EQ(reports.back(), QStringLiteral("Installer is running \u2014 follow its prompts."));
 
     const DetectedInstall installed = InstallDetector().Detect(product);
