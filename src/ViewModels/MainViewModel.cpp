@@ -22,6 +22,7 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_knownProducts = settings.KnownProducts;
     m_macTargetRoot = settings.MacTargetRoot;
     m_macIncludeAax = settings.MacIncludeAax;
+    m_window = settings.Window;
 }
 
 MainViewModel::~MainViewModel()
@@ -258,7 +259,14 @@ void MainViewModel::SaveSettings() const
     settings.KnownProducts = m_knownProducts;
     settings.MacTargetRoot = m_macTargetRoot;
     settings.MacIncludeAax = m_macIncludeAax;
+    settings.Window = m_window;
     m_services.Settings.Save(settings);
+}
+
+void MainViewModel::RememberWindow(const WindowState& window)
+{
+    m_window = window;
+    SaveSettings();
 }
 
 void MainViewModel::ApplyFilter()

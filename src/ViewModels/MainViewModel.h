@@ -128,6 +128,10 @@ public:
     std::optional<MacInstallDestination> PluginTarget() const;
     std::optional<MacInstallDestination> AddOnTarget() const;
     void SaveSettings() const;
+    // The window's place at its last close, as loaded; and its place now, kept with every later
+    // save of the settings and saved at once.
+    const std::optional<WindowState>& SavedWindow() const { return m_window; }
+    void RememberWindow(const WindowState& window);
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
 
@@ -200,6 +204,7 @@ private:
     QList<QString> m_knownProducts;
     std::optional<QString> m_macTargetRoot;
     std::optional<bool> m_macIncludeAax;
+    std::optional<WindowState> m_window;
     bool m_loadingOptions = false;
     std::stop_source m_refreshStop{std::nostopstate};
     // One list for the whole program; each refresh with a catalog replaces its content.

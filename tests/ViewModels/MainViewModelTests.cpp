@@ -304,6 +304,24 @@ private slots:
         QVERIFY(!vm->StatusLine().contains(QStringLiteral("update")));
     }
 
+    void windowPlace_isKeptThroughEverySave()
+    {
+        AppSettings settings;
+        settings.Window = WindowState{-1200, 50, 1000, 700, true};
+        SaveSettings(settings);
+        const auto vm = Make();
+        QCOMPARE(vm->SavedWindow(), settings.Window);
+
+        vm->SetViewMode(ViewMode::Table);
+        QCOMPARE(SettingsStore(m_home->DataFolder()).Load().Window, settings.Window);
+
+        const WindowState moved{30, 40, 800, 600, false};
+        vm->RememberWindow(moved);
+        const AppSettings saved = SettingsStore(m_home->DataFolder()).Load();
+        QCOMPARE(saved.Window, std::optional(moved));
+        QCOMPARE(saved.View, QStringLiteral("Table"));
+    }
+
     void refreshWithoutCatalog_emptiesTheRows_andSavesNothing()
     {
         ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")});

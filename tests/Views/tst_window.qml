@@ -1,0 +1,44 @@
+import QtQuick
+import QtTest
+import Quenmark.Views
+import Quenmark.Views.Testing
+
+// The window as a whole: "Check now" from the keyboard.
+TestCase {
+    id: testCase
+    name: "Window"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 600
+
+    Component { id: mainC; FakeMain {} }
+    Component { id: windowC; MainWindow { visible: true } }
+
+    function activeWindow(props) {
+        var vm = mainC.createObject(testCase, props) // outlives the window, as the real one does
+        var w = createTemporaryObject(windowC, testCase, { vm: vm, siteHost: "quenmark.example" })
+        verify(w)
+        waitForRendering(w.contentItem)
+        w.requestActivate()
+        tryVerify(function () { return w.active })
+        return w
+    }
+
+    function test_check_now_from_the_keyboard_data() {
+        return [
+            { tag: "F5", key: Qt.Key_F5, modifiers: Qt.NoModifier, canExecute: true, runs: 1 },
+            { tag: "Ctrl+R", key: Qt.Key_R, modifiers: Qt.ControlModifier, canExecute: true, runs: 1 },
+            { tag: "F5 while a check runs", key: Qt.Key_F5, modifiers: Qt.NoModifier, canExecute: false, runs: 0 },
+            { tag: "Ctrl+R while a check runs", key: Qt.Key_R, modifiers: Qt.ControlModifier, canExecute: false,
+              runs: 0 },
+            { tag: "R alone", key: Qt.Key_R, modifiers: Qt.NoModifier, canExecute: true, runs: 0 },
+        ]
+    }
+    function test_check_now_from_the_keyboard(d) {
+        var w = activeWindow()
+        w.vm.RefreshCommand.CanExecute = d.canExecute
+        keyClick(d.key, d.modifiers)
+        compare(w.vm.RefreshCommand.executed, d.runs)
+    }
+}
