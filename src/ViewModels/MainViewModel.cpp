@@ -86,6 +86,14 @@ void MainViewModel::SetIsOffline(bool offline)
     emit isOfflineChanged();
 }
 
+void MainViewModel::SetHasCatalog(bool hasCatalog)
+{
+    if (m_hasCatalog == hasCatalog)
+        return;
+    m_hasCatalog = hasCatalog;
+    emit hasCatalogChanged();
+}
+
 void MainViewModel::SetUpdatesAvailable(int count)
 {
     if (m_updatesAvailable == count)

@@ -43,6 +43,9 @@ class MainViewModel : public QObject {
     Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(QString StatusLine READ StatusLine NOTIFY statusLineChanged)
     Q_PROPERTY(bool IsOffline READ IsOffline NOTIFY isOfflineChanged)
+    // Whether the last refresh gave a catalog (from the site or the cache): offline without one,
+    // there is no earlier check to show.
+    Q_PROPERTY(bool HasCatalog READ HasCatalog NOTIFY hasCatalogChanged)
     Q_PROPERTY(int UpdatesAvailable READ UpdatesAvailable NOTIFY updatesAvailableChanged)
     Q_PROPERTY(int NewProductsAvailable READ NewProductsAvailable NOTIFY newProductsAvailableChanged)
     Q_PROPERTY(bool ChangelogVisible READ ChangelogVisible NOTIFY changelogVisibleChanged)
@@ -82,6 +85,7 @@ public:
     bool IsBusy() const { return m_isBusy; }
     const QString& StatusLine() const { return m_statusLine; }
     bool IsOffline() const { return m_isOffline; }
+    bool HasCatalog() const { return m_hasCatalog; }
     int UpdatesAvailable() const { return m_updatesAvailable; }
     int NewProductsAvailable() const { return m_newProductsAvailable; }
     bool ChangelogVisible() const { return m_changelogVisible; }
@@ -147,6 +151,7 @@ signals:
     void isBusyChanged();
     void statusLineChanged();
     void isOfflineChanged();
+    void hasCatalogChanged();
     void updatesAvailableChanged();
     void newProductsAvailableChanged();
     void changelogVisibleChanged();
@@ -166,6 +171,7 @@ private:
     void SetIsBusy(bool busy);
     void SetStatusLine(const QString& line);
     void SetIsOffline(bool offline);
+    void SetHasCatalog(bool hasCatalog);
     void SetUpdatesAvailable(int count);
     void SetNewProductsAvailable(int count);
     void SetChangelogVisible(bool visible);
@@ -191,6 +197,7 @@ private:
     bool m_isBusy = false;
     QString m_statusLine;
     bool m_isOffline = false;
+    bool m_hasCatalog = false;
     int m_updatesAvailable = 0;
     int m_newProductsAvailable = 0;
     bool m_changelogVisible = false;

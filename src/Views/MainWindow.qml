@@ -75,6 +75,7 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.bottomMargin: 14
             visible: window.vm.IsOffline
+            hasCatalog: window.vm.HasCatalog
             siteHost: window.siteHost
         }
         MusicSystemChooser {

@@ -2,8 +2,10 @@ import QtQuick
 import QtTest
 import Quenmark.Views
 import Quenmark.Views.Testing
+import "ViewsTesting.js" as T
 
-// The window as a whole: "Check now" from the keyboard.
+// The window as a whole: "Check now" from the keyboard, and what the offline banner says with
+// and without a catalog to show.
 TestCase {
     id: testCase
     name: "Window"
@@ -40,5 +42,21 @@ TestCase {
         w.vm.RefreshCommand.CanExecute = d.canExecute
         keyClick(d.key, d.modifiers)
         compare(w.vm.RefreshCommand.executed, d.runs)
+    }
+
+    function test_offline_banner_words_data() {
+        return [
+            { tag: "with the cached catalog", hasCatalog: true,
+              text: "Couldn't reach quenmark.example \u2014 showing the last successful check." },
+            { tag: "with nothing loaded yet", hasCatalog: false,
+              text: "Couldn't load the catalog from quenmark.example \u2014 check your internet connection, then press "
+                    + "\u201CCheck now\u201D." },
+        ]
+    }
+    function test_offline_banner_words(d) {
+        var w = activeWindow({ IsOffline: true, HasCatalog: d.hasCatalog })
+        var banner = T.child(w.contentItem, "offlineBanner")
+        verify(banner.visible)
+        compare(banner.Accessible.name, d.text)
     }
 }
