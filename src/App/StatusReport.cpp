@@ -2,6 +2,7 @@
 
 #include "Services/Catalog/CatalogClient.h"
 #include "Services/Catalog/OperatingSystems.h"
+#include "Services/Common/ConsoleLine.h"
 #include "Services/Status/InstallDetector.h"
 #include "Services/Status/StatusCalculator.h"
 
@@ -18,25 +19,10 @@ namespace {
 // Left-aligned in the given width; a longer value is printed whole, never cut.
 QString Pad(const QString& value, qsizetype width) { return value.leftJustified(width, QLatin1Char(' '), false); }
 
-// Text from the catalog and the registry goes to a terminal, which would obey control characters
-// in it: an ESC sequence could clear the screen or set the window title, a CR or LF forge a line.
-// Each C0 and C1 control character (and DEL) is shown as U+FFFD instead, one character for one,
-// so that columns stay aligned. The replacement character is what a terminal shows for any byte it
-// cannot show, and unlike "?" it never stands for itself in a product's name.
-QString Printable(QString text)
-{
-    for (QChar& c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
-            c = QChar(QChar::ReplacementCharacter);
-    }
-    return text;
-}
-
-// One line of the report; the line feed that ends it is the only control character written.
+// One line of the report, through the console's one line writer.
 void WriteLine(const StatusReport::Sink& sink, const QString& line)
 {
-    sink((Printable(line) + QLatin1Char('\n')).toUtf8());
+    sink(ConsoleLine::Line(line).toUtf8());
 }
 
 QString FormatUtc(const std::optional<QDateTime>& time)

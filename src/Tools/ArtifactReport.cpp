@@ -1,5 +1,6 @@
 #include "Tools/ArtifactReport.h"
 
+#include "Services/Common/ConsoleLine.h"
 #include "Services/Installing/Sha256.h"
 
 #include <QFileInfo>
@@ -12,11 +13,19 @@ namespace Quenmark {
 
 namespace {
 
-// A JSON string literal (quotes and escapes included).
+// A JSON string literal (quotes and escapes included). DEL and the C1 controls, which JSON leaves
+// as they are, are escaped too: the record then passes the console's line writer unchanged.
 QString JsonString(const QString& text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    QString literal;
+    for (const QChar c : QString::fromUtf8(array.mid(1, array.size() - 2))) {
+        if (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+            literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            literal += c;
+    }
+    return literal;
 }
 
 } // namespace
@@ -32,15 +41,17 @@ int WriteArtifactReport(const QStringList& files, const AuthenticodeVerifier& ve
                 throw std::runtime_error("not a file");
             digest = Sha256::OfFile(path);
         } catch (const std::exception& e) {
-            out << path << QStringLiteral(": cannot be read (") << QString::fromLocal8Bit(e.what()) << QStringLiteral(")\n");
+            out << ConsoleLine::Line(path + QStringLiteral(": cannot be read (") + QString::fromLocal8Bit(e.what())
+                                     + u')');
             exitCode = 1;
             continue;
         }
         const VerificationResult verdict = verifier.Verify(path);
-        out << QStringLiteral("{\"file\":") << JsonString(info.fileName()) << QStringLiteral(",\"bytes\":")
-            << info.size() << QStringLiteral(",\"sha256\":\"") << digest << QStringLiteral("\",\"signed\":")
-            << (verdict.Success ? QStringLiteral("true") : QStringLiteral("false")) << QStringLiteral("}\n");
-        out << (verdict.Success ? QStringLiteral("ok") : *verdict.Message) << u'\n';
+        out << ConsoleLine::Line(QStringLiteral("{\"file\":") + JsonString(info.fileName())
+                                 + QStringLiteral(",\"bytes\":") + QString::number(info.size())
+                                 + QStringLiteral(",\"sha256\":\"") + digest + QStringLiteral("\",\"signed\":")
+                                 + (verdict.Success ? QStringLiteral("true") : QStringLiteral("false")) + u'}');
+        out << ConsoleLine::Line(verdict.Success ? QStringLiteral("ok") : *verdict.Message);
         if (!verdict.Success)
             exitCode = 1;
     }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string>
 
 using namespace Quenmark::Platform;
 
@@ -54,6 +55,57 @@ TEST(WindowsShell, AProgramStillRunningIsNotReportedExited)
     ASSERT_TRUE(started.Program->WhenExited([exited] { exited->set_value(); }));
     EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout); // ping takes two seconds
     EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+}
+
+namespace {
+
+// Whether anyone but us still holds the write end of the pipe: its read end reports a broken pipe
+// once every write end is closed.
+bool WriteEndHeldElsewhere(HANDLE read)
+{
+    DWORD available = 0;
+    return PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) || GetLastError() != ERROR_BROKEN_PIPE;
+}
+
+} // namespace
+
+TEST(WindowsShell, AStartedProgramInheritsNoHandleOfOurs)
+{
+    const std::u16string cmd = SystemProgram(u"cmd.exe");
+    const std::u16string twoSeconds = u"/c ping -n 3 127.0.0.1 >nul";
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+
+    // The check itself: a program created with inheritance does hold the write end.
+    {
+        HANDLE read = nullptr, write = nullptr;
+        ASSERT_TRUE(CreatePipe(&read, &write, &inheritable, 0));
+        std::wstring line = L"\"" + std::wstring(cmd.begin(), cmd.end()) + L"\" " +
+                            std::wstring(twoSeconds.begin(), twoSeconds.end());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                   &startup, &process));
+        CloseHandle(write);
+        EXPECT_TRUE(WriteEndHeldElsewhere(read));
+        WaitForSingleObject(process.hProcess, 60000);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        CloseHandle(read);
+    }
+
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, &inheritable, 0));
+    StartResult started = StartThroughShell(cmd, twoSeconds);
+    ASSERT_EQ(started.Status, StartStatus::Started) << started.Detail;
+    auto exited = std::make_shared<std::promise<void>>();
+    std::future<void> done = exited->get_future();
+    ASSERT_TRUE(started.Program->WhenExited([exited] { exited->set_value(); }));
+    CloseHandle(write);
+    EXPECT_FALSE(WriteEndHeldElsewhere(read));
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout); // it ran while we looked
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    CloseHandle(read);
 }
 
 TEST(WindowsShell, AMissingProgramIsRefused)

@@ -53,8 +53,8 @@ public:
     static void StopWith(const std::shared_ptr<ProgramWait>& wait, std::stop_token stop)
     {
         wait->m_onStop.emplace(std::move(stop), [weak = std::weak_ptr<ProgramWait>(wait)] {
-            if (const std::shared_ptr<ProgramWait> wait = weak.lock())
-                wait->Stopped();
+            if (const std::shared_ptr<ProgramWait> alive = weak.lock())
+                alive->Stopped();
         });
     }
 
