@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The installer service's download and verification side by side with its peers, on files served
-# by nginx on loopback. Reports; never fails on the figures.
+# by nginx on loopback, the runs of each pair interleaved (bench/interleave.py). Reports; never fails
+# on the figures.
 #
 #   bench/installer_download.sh [SIZE_MIB] [SMALL_MIB]      (defaults 1024 and 64)
 #
 # 1. RunAsync (download, size and SHA-256 check, move; the "installer" started is /bin/true) next to
-#    `curl -so FILE URL && sha256sum FILE`: goal within 1.10x of that pair.
+#    `curl -so FILE URL && openssl dgst -sha256 FILE`: goal within 1.10x of that pair.
 # 2. ComputeSha256Async next to `openssl dgst -sha256` on the same file: goal at least 95 % of its speed.
 # 3. Peak memory of the download at SMALL_MIB and SIZE_MIB: goal independent of the size.
 #
@@ -17,7 +18,7 @@ small_mib="${2:-64}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-for tool in hyperfine nginx curl sha256sum openssl /usr/bin/time; do
+for tool in python3 nginx curl sha256sum openssl /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 
@@ -71,15 +72,15 @@ small_bytes=$(stat -c %s "$work/site/small.bin")
 export WINE=/bin/true WINESERVER=/bin/true
 
 echo "== download and verification of ${size_mib} MiB"
-hyperfine --warmup 1 --runs 5 \
+python3 bench/interleave.py --warmup 1 --runs 5 \
   --prepare "rm -f $work/downloads/bench/big.bin $work/peer.bin" \
-  -n "RunAsync" "$tool $base big.bin $big_bytes $big_sum $work/downloads" \
-  -n "curl + sha256sum" "curl -so $work/peer.bin ${base}big.bin && sha256sum $work/peer.bin"
+  "curl + openssl dgst -sha256" "curl -so $work/peer.bin ${base}big.bin && openssl dgst -sha256 $work/peer.bin" \
+  "RunAsync" "$tool $base big.bin $big_bytes $big_sum $work/downloads"
 
 echo "== SHA-256 of ${size_mib} MiB"
-hyperfine --warmup 1 --runs 5 \
-  -n "ComputeSha256Async" "$tool --sha256 $work/site/big.bin" \
-  -n "openssl dgst -sha256" "openssl dgst -sha256 $work/site/big.bin"
+python3 bench/interleave.py --warmup 1 --runs 5 \
+  "openssl dgst -sha256" "openssl dgst -sha256 $work/site/big.bin" \
+  "ComputeSha256Async" "$tool --sha256 $work/site/big.bin"
 
 echo "== peak memory of the download (KiB, smallest of three runs)"
 peak() {
