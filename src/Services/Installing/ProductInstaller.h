@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildConfig.h"
+#include "Platform/FileHandle.h"
 #include "Services/Catalog/Catalog.h"
 #include "Services/Common/DataFolders.h"
 #include "Services/Common/HttpClient.h"
@@ -86,13 +87,16 @@ public:
     static std::pair<QString, QString> SplitCommand(QStringView commandLine);
 
     // Downloads into `targetPath` (its folder must exist) and verifies; nothing on success, with
-    // the verified file at `targetPath`.
+    // the verified file at `targetPath`. The ".part" file is made fresh for this download alone and
+    // held open until the verified file takes the final name; other downloads of the same file,
+    // in this process or another, wait for it (see DownloadLock).
     QFuture<std::optional<InstallOutcome>> DownloadAndVerifyAsync(const Artifact& artifact, const QString& targetPath,
                                                                   ProgressSink progress, std::stop_token stop) const;
     std::optional<InstallOutcome> DownloadAndVerify(const Artifact& artifact, const QString& targetPath,
                                                     const ProgressSink& progress, std::stop_token stop) const;
 
-    // Whether the file exists and passes verification. Reports nothing, deletes nothing.
+    // Whether a regular file exists at `path` (a link, a folder or a FIFO there does not count) and
+    // passes verification, read through one open handle. Reports nothing, deletes nothing.
     QFuture<bool> IsAlreadyValidAsync(const QString& path, const Artifact& artifact, std::stop_token stop) const;
     bool IsAlreadyValid(const QString& path, const Artifact& artifact, std::stop_token stop) const;
 
@@ -102,6 +106,10 @@ public:
                                             const std::optional<QString>& finalName = std::nullopt) const;
     VerificationResult Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
                               const std::optional<QString>& finalName = std::nullopt) const;
+    // The same checks on an open file, read through its handle alone: the bytes checked are the
+    // bytes held open, whatever happens to the file's name meanwhile.
+    VerificationResult Verify(const Platform::FileHandle& file, const Artifact& artifact, std::stop_token stop,
+                              const QString& finalName) const;
 
     static QFuture<QString> ComputeSha256Async(const QString& path, std::stop_token stop);
 
@@ -129,6 +137,8 @@ public:
     static constexpr qint64 OverrunMargin = qint64(1024) * 1024;
 
 private:
+    // The size check's failure, or nothing when `size` is the catalog's.
+    std::optional<VerificationResult> CheckSize(qint64 size, const Artifact& artifact) const;
     // The bodies of Run, Uninstall and LaunchAndWait: everything up to the program's start runs on
     // the calling thread; the future finishes when the program has exited.
     QFuture<InstallOutcome> StartRun(const QString& productId, const Artifact& artifact, const ProgressSink& progress,

@@ -5,27 +5,26 @@
 
 #include "Services/Common/Ascii.h"
 #include "Services/Common/OperationCanceled.h"
+#include "Services/Installing/DownloadLock.h"
 #include "Services/Installing/Sha256.h"
 
-#include <QFile>
+#include "Platform/FileHandle.h"
+
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <limits>
+#include <stdexcept>
 
 namespace Quenmark {
 
 namespace {
 
-std::filesystem::path FsPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
 // What the body sink saw while it wrote the ".part" file.
 struct PartFile {
-    QFile file;
+    std::u16string path;
+    Platform::FileHandle file;
     qint64 total = 0;     // Content-Length, else the catalog's size
     qint64 count = 0;     // bytes written
     qint64 limit = 0;     // past this the transfer is cut off
@@ -33,17 +32,28 @@ struct PartFile {
     bool writeFailed = false;
     bool overran = false;
 
-    explicit PartFile(const QString& path) : file(path) {}
+    explicit PartFile(const QString& name) : path(name.toStdU16String()) {}
 
     bool Open()
     {
-        // Replaces an earlier attempt's file from the first byte. Unbuffered: every chunk goes
-        // straight to the system, so there is exactly one buffer, the transfer's.
-        opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        // Made fresh for this download alone: an earlier attempt's file, or a link or FIFO left at
+        // the name, is removed, never written through. The file stays open through verification
+        // and the move, so the bytes checked are the bytes that take the final name.
+        Platform::CreatedFile created = Platform::CreateExclusive(path);
+        opened = created.Status == Platform::CreateStatus::Created;
+        file = std::move(created.File);
         writeFailed = !opened;
         return opened;
     }
 };
+
+// A catalog size near the 64-bit limit must not wrap the cut-off around.
+qint64 CutOff(qint64 bytes)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    const qint64 expected = std::max<qint64>(bytes, 0);
+    return expected > most - ProductInstaller::OverrunMargin ? most : expected + ProductInstaller::OverrunMargin;
+}
 
 } // namespace
 
@@ -53,7 +63,12 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
 {
     if (stop.stop_requested())
         throw OperationCanceled();
+    // One download of a file at a time, across threads and program instances.
+    const DownloadLock lock(targetPath, stop);
     Report(progress, InstallStage::Downloading, 0.0, QStringLiteral("Downloading\u2026"));
+    // A folder at the final name could never take the file: nothing is fetched.
+    if (Platform::IsFolder(targetPath.toStdU16String()))
+        return InstallOutcome::Failed(Describe(DownloadFailure::InputOutput));
 
     QString file = artifact.File;
     file.replace(u'\\', u'/');
@@ -62,7 +77,7 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
     const QString partPath = targetPath + QStringLiteral(".part");
 
     PartFile part(partPath);
-    part.limit = std::max<qint64>(artifact.Bytes, 0) + OverrunMargin;
+    part.limit = CutOff(artifact.Bytes);
     HttpRequest request;
     request.Url = url;
     request.Timeout = std::chrono::milliseconds(0); // the body is limited by the caller's cancellation only
@@ -77,7 +92,7 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
     request.OnBody = [&](QByteArrayView chunk) {
         if (part.writeFailed)
             return false;
-        if (part.file.write(chunk.data(), chunk.size()) != chunk.size()) {
+        if (!part.file.WriteAll({reinterpret_cast<const std::uint8_t*>(chunk.data()), std::size_t(chunk.size())})) {
             part.writeFailed = true;
             return false;
         }
@@ -102,10 +117,7 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
             failure = ClassifyHttpError(response.Error);
         else if (!part.opened && !part.Open()) // an empty body still makes an (empty) file
             failure = DownloadFailure::InputOutput;
-        if (!failure && !part.file.flush())
-            failure = DownloadFailure::InputOutput;
-        part.file.close();
-        if (!failure && part.file.error() != QFileDevice::NoError)
+        if (!failure && !part.file.Flush())
             failure = DownloadFailure::InputOutput;
     } catch (const OperationCanceled&) {
         throw; // the ".part" file stays; the next attempt replaces it
@@ -113,31 +125,54 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
         failure = DownloadFailure::Other;
     }
     if (failure) {
-        part.file.close();
+        part.file.Close();
         TryDelete(partPath);
         return InstallOutcome::Failed(Describe(*failure));
     }
 
     Report(progress, InstallStage::Verifying, std::nullopt, QStringLiteral("Verifying\u2026"));
-    const VerificationResult verdict = Verify(partPath, artifact, stop, FinalName(targetPath));
+    const VerificationResult verdict = Verify(part.file, artifact, stop, FinalName(targetPath));
     if (!verdict.Success) {
+        part.file.Close();
         TryDelete(partPath);
         return InstallOutcome::Failed(verdict.Message.value_or(Describe(DownloadFailure::Other)));
     }
-    // Only a verified file ever takes the final name; a refused move propagates.
-    std::filesystem::rename(FsPath(partPath), FsPath(targetPath));
-    return std::nullopt;
+    // Only the verified file ever takes the final name, and only by this move.
+    const Platform::MoveResult moved = Platform::MoveOver(part.file, part.path, targetPath.toStdU16String());
+    part.file.Close();
+    switch (moved.Status) {
+    case Platform::MoveStatus::Moved:
+        return std::nullopt;
+    case Platform::MoveStatus::TargetIsFolder:
+        TryDelete(partPath);
+        return InstallOutcome::Failed(Describe(DownloadFailure::InputOutput));
+    case Platform::MoveStatus::Replaced:
+        // Someone else's file stood at the temporary name: it is not ours to delete.
+        return InstallOutcome::Failed(Describe(DownloadFailure::Other));
+    case Platform::MoveStatus::Failed:
+        break;
+    }
+    // A refused move is not an expected failure: it propagates.
+    throw std::runtime_error("Could not move the download into place at " + targetPath.toStdString() + ": " +
+                             moved.Detail);
 }
 
 bool ProductInstaller::IsAlreadyValid(const QString& path, const Artifact& artifact, std::stop_token stop) const
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(FsPath(path), error);
-    if (!std::filesystem::exists(status))
+    const Platform::OpenedFile opened = Platform::OpenForReading(path.toStdU16String());
+    switch (opened.Status) {
+    case Platform::OpenStatus::Opened:
+        break;
+    case Platform::OpenStatus::Missing:
+    case Platform::OpenStatus::NotRegular: // a link, a folder, a FIFO: never run; a download replaces it
         return false;
-    if (qint64(std::filesystem::file_size(FsPath(path))) != artifact.Bytes)
+    case Platform::OpenStatus::Failed:
+        throw std::runtime_error(path.toStdString() + ": " + opened.Detail);
+    }
+    const std::optional<std::uint64_t> size = opened.File.Size();
+    if (!size || qint64(*size) != artifact.Bytes)
         return false;
-    return Verify(path, artifact, stop).Success;
+    return Verify(opened.File, artifact, stop, FinalName(path)).Success;
 }
 
 VerificationResult ProductInstaller::Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
@@ -146,23 +181,51 @@ VerificationResult ProductInstaller::Verify(const QString& path, const Artifact&
     if (stop.stop_requested())
         throw OperationCanceled();
     // A file that vanished or cannot be measured is not an expected failure: it propagates.
-    const qint64 size = qint64(std::filesystem::file_size(FsPath(path)));
-    if (size != artifact.Bytes)
-        return VerificationResult::Failed(QStringLiteral("Downloaded file is %1 bytes; %2 says %3. Try again.")
-                                              .arg(GroupDigits(size), m_site.Host(), GroupDigits(artifact.Bytes)));
+    const Platform::OpenedFile opened = Platform::OpenForReading(path.toStdU16String());
+    if (opened.Status != Platform::OpenStatus::Opened)
+        throw std::runtime_error(path.toStdString() + ": " +
+                                 (opened.Detail.empty() ? std::string("not a regular file") : opened.Detail));
+    return Verify(opened.File, artifact, stop, finalName ? *finalName : FinalName(path));
+}
 
-    const QString digest = Sha256::OfFile(path, stop);
+VerificationResult ProductInstaller::Verify(const Platform::FileHandle& file, const Artifact& artifact,
+                                            std::stop_token stop, const QString& finalName) const
+{
+    if (stop.stop_requested())
+        throw OperationCanceled();
+    const std::optional<std::uint64_t> measured = file.Size();
+    if (!measured)
+        throw std::runtime_error("The download could not be measured");
+    if (const std::optional<VerificationResult> wrongSize = CheckSize(qint64(*measured), artifact))
+        return *wrongSize;
+
+    // Read to the end of the file as it is now: a file cut or grown since it was measured has
+    // another digest.
+    const QString digest = Sha256::OfFile(file, stop);
     if (!Ascii::EqualsIgnoreCase(digest, artifact.Sha256))
         return VerificationResult::Failed(
             QStringLiteral("The download doesn't match what %1 published (sha256 mismatch). Try again.").arg(m_site.Host()));
 
-    const QString name = finalName ? *finalName : FinalName(path);
-    if (artifact.Signed && Ascii::EndsWithIgnoreCase(name, u".exe")) {
+    if (artifact.Signed && Ascii::EndsWithIgnoreCase(finalName, u".exe")) {
         if (stop.stop_requested())
             throw OperationCanceled();
-        return m_verifier->Verify(path);
+        if (VerificationResult signature = m_verifier->Verify(file); !signature.Success)
+            return signature;
     }
-    return VerificationResult::Passed();
+    // Measured once more: a file cut after its bytes were hashed (the signature's chain check can
+    // take seconds) is no longer the file that passed.
+    const std::optional<std::uint64_t> after = file.Size();
+    if (!after)
+        throw std::runtime_error("The download could not be measured");
+    return CheckSize(qint64(*after), artifact).value_or(VerificationResult::Passed());
+}
+
+std::optional<VerificationResult> ProductInstaller::CheckSize(qint64 size, const Artifact& artifact) const
+{
+    if (size == artifact.Bytes)
+        return std::nullopt;
+    return VerificationResult::Failed(QStringLiteral("Downloaded file is %1 bytes; %2 says %3. Try again.")
+                                          .arg(GroupDigits(size), m_site.Host(), GroupDigits(artifact.Bytes)));
 }
 
 } // namespace Quenmark

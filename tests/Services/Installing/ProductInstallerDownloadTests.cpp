@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 using namespace Quenmark;
@@ -165,6 +166,26 @@ TEST_F(DownloadTest, ABodyFarLongerThanTheCatalogSizeIsCutOffAndFailsTheSizeChec
     EXPECT_GT(written, 1000 + ProductInstaller::OverrunMargin);
     EXPECT_LE(written, 1000 + ProductInstaller::OverrunMargin + ProductInstaller::CopyBufferBytes);
     EXPECT_FALSE(QFile::exists(Target() + ".part"));
+}
+
+TEST_F(DownloadTest, ACatalogSizeAtTheTopOfTheRangeDoesNotWrapTheCutOff)
+{
+    // The cut-off lies a margin past the catalog's size; near the 64-bit limit it must stay there
+    // instead of wrapping below the first chunk.
+    const std::string body = Body(300'000);
+    Serve(body, /*chunked=*/false, 20'000);
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    for (const qint64 bytes : {most, most - 1, most - ProductInstaller::OverrunMargin + 1,
+                               most - ProductInstaller::OverrunMargin}) {
+        SCOPED_TRACE(bytes);
+        Artifact artifact = ArtifactFor(body);
+        artifact.Bytes = bytes;
+        const auto outcome = Installer().DownloadAndVerify(artifact, Target(), {}, {});
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->Error, "Downloaded file is 300,000 bytes; 127.0.0.1 says " +
+                                      ProductInstaller::GroupDigits(bytes) + ". Try again.");
+        EXPECT_FALSE(QFile::exists(Target() + ".part"));
+    }
 }
 
 TEST_F(DownloadTest, FailedExchangesLeaveNoPartFile)
