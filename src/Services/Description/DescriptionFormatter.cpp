@@ -45,15 +45,19 @@ public:
 
 private:
     struct Entry {
-        QList<QString> Names; // shares the caller's list, so an unchanged list compares at once
+        QList<QString> Names; // shares the caller's list, so the same list compares at once
         std::shared_ptr<const DescriptionNameMatcher> Matcher;
     };
 
-    // Under m_mutex. A hit moves to the front, so the list in use is the last to be dropped.
+    // Under m_mutex. A hit moves to the front, so the list in use is the last to be dropped, and
+    // keeps the caller's list in place of an equal one: a refresh makes a new list with the same
+    // names, and only its first call should have to compare them one by one.
     std::shared_ptr<const DescriptionNameMatcher> Find(const QList<QString>& names)
     {
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].Matcher && m_entries[i].Names == names) {
+                if (m_entries[i].Names.constData() != names.constData())
+                    m_entries[i].Names = names;
                 if (i != 0)
                     std::swap(m_entries[0], m_entries[i]);
                 return m_entries[0].Matcher;
@@ -93,11 +97,10 @@ QList<DescriptionPart> DescriptionFormatter::Format(const std::optional<QString>
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
         if (match->Position < start)
             continue;
-        const QString& name = matcher->Name(match->Name);
         if (start < match->Position)
             parts.append({description.sliced(start, match->Position - start), false});
-        parts.append({KeepTheTogether(name), true});
-        start = match->Position + name.size();
+        parts.append({KeepTheTogether(description.sliced(match->Position, match->Length)), true});
+        start = match->Position + match->Length;
     }
     if (start < description.size())
         parts.append({description.sliced(start), false});

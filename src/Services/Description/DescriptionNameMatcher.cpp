@@ -16,13 +16,12 @@ constexpr std::uint32_t None = 0;
 constexpr std::uint32_t BoundaryRoot = 1;
 
 // A name still being laid into the trie: where its next code unit is (reading backwards) and how
-// many are left, the node its reversed ending has reached, its index, and that next code unit.
-// Holding the place here, not the name's index alone, saves a look-up in the list per level.
+// many are left, the node its reversed ending has reached, and that next code unit. Holding the
+// place here, not the name's index, saves a look-up in the list per level.
 struct Entry {
     const char16_t* Next;
     std::uint32_t Left;
     std::uint32_t Node;
-    std::uint32_t Name;
     char16_t Symbol;
 };
 
@@ -65,22 +64,16 @@ std::size_t HeapBytes(const std::vector<T>& v)
 } // namespace
 
 DescriptionNameMatcher::DescriptionNameMatcher(const QList<QString>& names)
-    : m_names(names)
 {
-    std::vector<std::uint32_t> candidates;
     std::uint64_t codeUnits = 0;
-    for (qsizetype i = 0; i < m_names.size(); ++i) {
-        const QString& name = std::as_const(m_names)[i];
-        if (Blank::IsBlank(name))
-            continue;
-        codeUnits += std::uint64_t(name.size());
-        candidates.push_back(std::uint32_t(i));
-    }
+    for (const QString& name : names)
+        if (!Blank::IsBlank(name))
+            codeUnits += std::uint64_t(name.size());
     // Node indices are 32 bits: one node per code unit plus the two fixed ones must fit.
     if (codeUnits > std::numeric_limits<std::uint32_t>::max() - 3u)
         throw std::length_error("product names too long to match");
-    m_isEmpty = candidates.empty();
-    Build(candidates, std::size_t(codeUnits));
+    m_isEmpty = codeUnits == 0;
+    Build(names, std::size_t(codeUnits));
     ShrinkIfMostlyUnused();
     Link();
 }
@@ -88,9 +81,8 @@ DescriptionNameMatcher::DescriptionNameMatcher(const QList<QString>& names)
 // The trie of the reversed names, one level (depth) at a time. The names below each node are kept
 // together in node order; ordering each group by its next code unit makes the new children of a
 // node consecutive and sorted, and numbers the nodes level by level.
-void DescriptionNameMatcher::Build(const std::vector<std::uint32_t>& candidates, std::size_t codeUnits)
+void DescriptionNameMatcher::Build(const QList<QString>& names, std::size_t codeUnits)
 {
-    const QList<QString>& names = m_names;
     m_symbol.reserve(codeUnits + 2);
     m_longest.reserve(codeUnits + 2);
     m_firstChild.reserve(codeUnits + 3);
@@ -99,17 +91,17 @@ void DescriptionNameMatcher::Build(const std::vector<std::uint32_t>& candidates,
     m_firstChild = {BoundaryRoot, 0};
 
     std::vector<Entry> active;
-    active.reserve(candidates.size());
-    for (const std::uint32_t name : candidates) {
-        const QString& text = names[name];
-        const auto* data = reinterpret_cast<const char16_t*>(text.constData());
-        active.push_back({data + text.size() - 1, std::uint32_t(text.size()), BoundaryRoot, name, 0});
+    for (const QString& name : names) {
+        if (Blank::IsBlank(name))
+            continue;
+        const auto* data = reinterpret_cast<const char16_t*>(name.constData());
+        active.push_back({data + name.size() - 1, std::uint32_t(name.size()), BoundaryRoot, 0});
     }
     std::vector<Entry> scratch;
 
     std::uint32_t levelStart = BoundaryRoot;
     std::uint32_t levelEnd = BoundaryRoot + 1;
-    while (!active.empty()) {
+    for (std::uint32_t depth = 1; !active.empty(); ++depth) { // of the nodes this round makes
         for (Entry& e : active)
             e.Symbol = *e.Next;
         for (std::size_t from = 0; from < active.size();) {
@@ -122,7 +114,7 @@ void DescriptionNameMatcher::Build(const std::vector<std::uint32_t>& candidates,
 
         std::uint32_t nextParent = levelStart; // the first node of this level whose children are not placed
         std::uint32_t node = None;
-        Entry last{nullptr, 0, None, 0, 0}; // no entry is below None
+        Entry last{nullptr, 0, None, 0}; // no entry is below None
         std::size_t kept = 0; // entries still going deeper are moved to the front
         for (std::size_t i = 0; i < active.size(); ++i) {
             const Entry e = active[i];
@@ -135,13 +127,10 @@ void DescriptionNameMatcher::Build(const std::vector<std::uint32_t>& candidates,
                 m_longest.push_back(0);
                 m_firstChild.push_back(0);
             }
-            if (e.Left == 1) {
-                // A name listed again keeps its first place.
-                if (m_longest[node] == 0 || e.Name + 1 < m_longest[node])
-                    m_longest[node] = e.Name + 1;
-            } else {
-                active[kept++] = {e.Next - 1, e.Left - 1, node, e.Name, 0};
-            }
+            if (e.Left == 1)
+                m_longest[node] = depth; // a name ends here (a name listed twice ends here twice)
+            else
+                active[kept++] = {e.Next - 1, e.Left - 1, node, 0};
         }
         active.resize(kept);
         const std::uint32_t count = std::uint32_t(m_symbol.size());
@@ -227,7 +216,7 @@ std::vector<DescriptionNameMatcher::Match> DescriptionNameMatcher::MatchesBackwa
         state = Step(state, text[i].unicode(), isWord);
         const bool afterWord = i > 0 && IsWordCharacter(text[i - 1]);
         if (!afterWord && m_longest[state] != 0)
-            matches.push_back({i, qsizetype(m_longest[state]) - 1});
+            matches.push_back({i, qsizetype(m_longest[state])});
         isWord = afterWord;
     }
     return matches;

@@ -32,24 +32,22 @@ namespace Quenmark {
 // through fall-backs stays amortised linear in the description.
 class DescriptionNameMatcher {
 public:
-    // Blank names are left out; a name listed again keeps its first place. Throws std::length_error
-    // for names of more than 2^32 code units in all, which no catalog comes near.
+    // Blank names are left out. Throws std::length_error for names of more than 2^32 code units in
+    // all, which no catalog comes near. Keeps nothing of `names`.
     explicit DescriptionNameMatcher(const QList<QString>& names);
 
     // True when no name can match.
     bool IsEmpty() const { return m_isEmpty; }
 
-    const QString& Name(qsizetype index) const { return m_names[index]; }
-
-    // One match per position that begins a whole-word mention: the position and the index of the
-    // longest name found there (for Name()), in order of decreasing position.
+    // One match per position that begins a whole-word mention: the position and the length of the
+    // longest name found there (the text there is that name), in order of decreasing position.
     struct Match {
         qsizetype Position;
-        qsizetype Name;
+        qsizetype Length;
     };
     std::vector<Match> MatchesBackwards(QStringView text) const;
 
-    // The heap bytes that the automaton holds (the names themselves are shared with the caller's list).
+    // The heap bytes that the automaton holds.
     std::size_t MemoryBytes() const;
 
     // Letters and decimal digits (Unicode categories Lu, Ll, Lt, Lm, Lo, Nd, per UTF-16 code unit)
@@ -78,12 +76,10 @@ public:
 private:
     std::uint32_t Child(std::uint32_t node, char16_t symbol) const;
     std::uint32_t Step(std::uint32_t state, char16_t symbol, bool isWord) const;
-    void Build(const std::vector<std::uint32_t>& candidates, std::size_t codeUnits);
+    void Build(const QList<QString>& names, std::size_t codeUnits);
     void ShrinkIfMostlyUnused();
     void Link();
 
-    // The caller's list, shared rather than copied; only its non-blank names are in the trie.
-    QList<QString> m_names;
     bool m_isEmpty = true;
     // Node 0 is "no name in reach" (inside a word that no name ends in); node 1 the boundary that
     // every reversed name begins with; the rest level by level. The children of node n are the
@@ -91,7 +87,7 @@ private:
     std::vector<std::uint32_t> m_firstChild;
     std::vector<char16_t> m_symbol;
     std::vector<std::uint32_t> m_fallback;
-    std::vector<std::uint32_t> m_longest; // 1 + the index of the longest name on the chain, or 0
+    std::vector<std::uint32_t> m_longest; // the length of the longest name on the chain, or 0
 };
 
 } // namespace Quenmark
