@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The installer service's download and verification side by side with its peers, on files served
-# by nginx on loopback. Reports; never fails on the figures.
+# by nginx on loopback, the runs of each pair interleaved (bench/interleave.py). Reports; never fails
+# on the figures.
 #
 #   bench/installer_download.sh [SIZE_MIB] [SMALL_MIB]      (defaults 1024 and 64)
 #
 # 1. RunAsync (download, size and SHA-256 check, move; the "installer" started is /bin/true) next to
-#    `curl -so FILE URL && sha256sum FILE`: goal within 1.10x of that pair.
+#    `curl -so FILE URL && openssl dgst -sha256 FILE`: goal within 1.10x of that pair.
 # 2. ComputeSha256Async next to `openssl dgst -sha256` on the same file: goal at least 95 % of its speed.
 # 3. Peak memory of the download at SMALL_MIB and SIZE_MIB: goal independent of the size.
 # 4. Resuming SIZE_MIB cut at 90 % (a ".part" of 90 % and its record, as a cancelled download leaves
@@ -25,7 +26,7 @@ resume_rate="${RESUME_RATE:-100m}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-for tool in hyperfine nginx curl sha256sum openssl /usr/bin/time; do
+for tool in python3 nginx curl sha256sum openssl /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 
@@ -88,17 +89,17 @@ export WINE=/bin/true WINESERVER=/bin/true
 
 if [[ $parts == *1* ]]; then
 echo "== download and verification of ${size_mib} MiB"
-hyperfine --warmup 1 --runs 5 \
+python3 bench/interleave.py --warmup 1 --runs 5 \
   --prepare "rm -f $work/downloads/bench/big.bin $work/peer.bin" \
-  -n "RunAsync" "$tool $base big.bin $big_bytes $big_sum $work/downloads" \
-  -n "curl + sha256sum" "curl -so $work/peer.bin ${base}big.bin && sha256sum $work/peer.bin"
+  "curl + openssl dgst -sha256" "curl -so $work/peer.bin ${base}big.bin && openssl dgst -sha256 $work/peer.bin" \
+  "RunAsync" "$tool $base big.bin $big_bytes $big_sum $work/downloads"
 fi
 
 if [[ $parts == *2* ]]; then
 echo "== SHA-256 of ${size_mib} MiB"
-hyperfine --warmup 1 --runs 5 \
-  -n "ComputeSha256Async" "$tool --sha256 $work/site/big.bin" \
-  -n "openssl dgst -sha256" "openssl dgst -sha256 $work/site/big.bin"
+python3 bench/interleave.py --warmup 1 --runs 5 \
+  "openssl dgst -sha256" "openssl dgst -sha256 $work/site/big.bin" \
+  "ComputeSha256Async" "$tool --sha256 $work/site/big.bin"
 fi
 
 if [[ $parts == *3* ]]; then
@@ -118,6 +119,8 @@ echo "${size_mib} MiB: $(peak big.bin "$big_bytes" "$big_sum")"
 fi
 
 if [[ $parts == *4* ]]; then
+# hyperfine, for its preparation per command (interleave.py has one for all).
+command -v hyperfine >/dev/null || { echo "missing hyperfine (scripts/install-deps.sh installs it)" >&2; exit 2; }
 # What a download cancelled at 90 % leaves: the first 90 % as "<name>.part" and the record beside it
 # (address, digest, size, the server's ETag). Each resumed run starts from a fresh copy of both.
 target="$work/downloads/bench/big.bin"

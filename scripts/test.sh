@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: the window on the demo site driven under Xvfb
 # through its accessibility tree, the unit and integration tests, the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows platform layer
-# cross-compiled and run under Wine, and each fuzzer for a short while.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the benchmarks built (not run), the
+# Windows platform layer cross-compiled and run under Wine, and each fuzzer for a short while.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -37,6 +37,9 @@ step "the README's run command, the window used as a person would (Xvfb, AT-SPI)
 step "tests (dev)" build_and_test dev
 # The sanitizer run covers the unit tests only, so it builds only those.
 step "unit tests under sanitizers (asan)" build_and_test asan QuenmarkUnitTests
+# The benchmarks and their reference programs are built (never run: their figures are not a test),
+# so a change that breaks one is caught here rather than by the next person to measure.
+step "benchmarks build (bench)" bash -c 'cmake --preset bench >/dev/null && cmake --build --preset bench --target QuenmarkBenchmarks'
 step "Windows platform layer under Wine" bash scripts/test-windows.sh
 step "fuzzers" bash scripts/run-fuzzers.sh "${QUENMARK_FUZZ_SECONDS:-15}"
 

@@ -3,7 +3,8 @@
 //   CARDS_FRAME since_main_ms=...        the first frame after the first refresh has built the rows
 //   REFRESH_MS median=... min=... max=... n=...   refreshes: rows replaced, then the next frame
 //   PEAK_RSS_KB ...                      the process's peak resident memory
-// and quits. WindowStartTool [--refreshes N]. bench/window_start.sh runs it beside the probe window.
+// and quits. WindowStartTool [--refreshes N]. The window is linked in, without the module load;
+// bench/window_start.sh times the program itself (QUENMARK_WINDOW_BENCHMARK) instead.
 
 #include "App/App.h"
 #include "App/Program.h"

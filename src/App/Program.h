@@ -18,7 +18,8 @@ public:
     static std::int32_t Report(const CommandLine& commandLine);
 
     // The windowed start: creates the GUI application itself, runs the window until it closes and
-    // ends the process with code 0. Lives in the window's own library (WindowStart.cpp).
+    // ends the process with code 0. Lives in the window module (WindowStart.cpp; the executable
+    // reaches it through WindowModule.h), never in the executable itself.
     static std::int32_t RunWindow(int argc, char** argv);
 
     // The GUI application, configured: the Inter typeface registered and made the default, the

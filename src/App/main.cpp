@@ -1,5 +1,6 @@
 #include "App/CommandLine.h"
 #include "App/Program.h"
+#include "App/WindowModule.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         code = Quenmark::Program::Report(commandLine);
     } else {
-        code = Quenmark::Program::RunWindow(argc, argv);
+        // The window's code, and the GUI toolkit with it, is loaded only now.
+        code = Quenmark::WindowModule::Run(QUENMARK_WINDOW_MODULE, argc, argv);
     }
     curl_global_cleanup();
     return code;

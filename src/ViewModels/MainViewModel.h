@@ -9,11 +9,14 @@
 #include "ViewModels/MainServices.h"
 #include "ViewModels/MusicSystemOptionViewModel.h"
 #include "ViewModels/ObjectListModel.h"
+#include "ViewModels/ProductOperation.h"
 #include "ViewModels/ProductRowViewModel.h"
 #include "ViewModels/ViewEnums.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
+#include <QPromise>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -43,6 +46,9 @@ class MainViewModel : public QObject {
     Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(QString StatusLine READ StatusLine NOTIFY statusLineChanged)
     Q_PROPERTY(bool IsOffline READ IsOffline NOTIFY isOfflineChanged)
+    // Whether the last refresh gave a catalog (from the site or the cache): offline without one,
+    // there is no earlier check to show.
+    Q_PROPERTY(bool HasCatalog READ HasCatalog NOTIFY hasCatalogChanged)
     Q_PROPERTY(int UpdatesAvailable READ UpdatesAvailable NOTIFY updatesAvailableChanged)
     Q_PROPERTY(int NewProductsAvailable READ NewProductsAvailable NOTIFY newProductsAvailableChanged)
     Q_PROPERTY(bool ChangelogVisible READ ChangelogVisible NOTIFY changelogVisibleChanged)
@@ -82,6 +88,7 @@ public:
     bool IsBusy() const { return m_isBusy; }
     const QString& StatusLine() const { return m_statusLine; }
     bool IsOffline() const { return m_isOffline; }
+    bool HasCatalog() const { return m_hasCatalog; }
     int UpdatesAvailable() const { return m_updatesAvailable; }
     int NewProductsAvailable() const { return m_newProductsAvailable; }
     bool ChangelogVisible() const { return m_changelogVisible; }
@@ -116,8 +123,11 @@ public:
     Command* SetTableViewCommand() const;
     Command* CloseChangelogCommand() const;
 
-    // The refresh; the future finishes when it has ended (at once when one is already running). It
-    // never carries an exception: an unexpected failure is shown in the status line.
+    // The refresh; the future finishes when it has ended. Asked for while one runs, it runs once
+    // more right after that one (however often it was asked for meanwhile), and the future
+    // finishes when that second run has ended: an install that ends during a refresh still gets
+    // its product detected again. It never carries an exception: an unexpected failure is shown in
+    // the status line.
     QFuture<void> RefreshAsync();
     // The refresh's second half, once the catalog has arrived: detection, statuses, rows, counters,
     // known products and the status line. Runs on the user-interface thread (public for the
@@ -128,8 +138,15 @@ public:
     std::optional<MacInstallDestination> PluginTarget() const;
     std::optional<MacInstallDestination> AddOnTarget() const;
     void SaveSettings() const;
+    // The window's place at its last close, as loaded; and its place now, kept with every later
+    // save of the settings and saved at once.
+    const std::optional<WindowState>& SavedWindow() const { return m_window; }
+    void RememberWindow(const WindowState& window);
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
+    // The action state of the product (or add-on, "<product>+<add-on>") with this row id, which
+    // every row built for it shares; created on first use and kept for the view model's life.
+    ProductOperation* OperationFor(const QString& rowId);
 
     // The status line after a refresh with a catalog.
     static QString StatusLineFor(const CatalogResult& result, int newCount, int updates);
@@ -143,6 +160,7 @@ signals:
     void isBusyChanged();
     void statusLineChanged();
     void isOfflineChanged();
+    void hasCatalogChanged();
     void updatesAvailableChanged();
     void newProductsAvailableChanged();
     void changelogVisibleChanged();
@@ -162,6 +180,7 @@ private:
     void SetIsBusy(bool busy);
     void SetStatusLine(const QString& line);
     void SetIsOffline(bool offline);
+    void SetHasCatalog(bool hasCatalog);
     void SetUpdatesAvailable(int count);
     void SetNewProductsAvailable(int count);
     void SetChangelogVisible(bool visible);
@@ -176,6 +195,7 @@ private:
     // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
+    QFuture<void> StartRefresh();
 
     MainServices m_services;
     SiteAddress m_site;
@@ -187,6 +207,7 @@ private:
     bool m_isBusy = false;
     QString m_statusLine;
     bool m_isOffline = false;
+    bool m_hasCatalog = false;
     int m_updatesAvailable = 0;
     int m_newProductsAvailable = 0;
     bool m_changelogVisible = false;
@@ -200,8 +221,12 @@ private:
     QList<QString> m_knownProducts;
     std::optional<QString> m_macTargetRoot;
     std::optional<bool> m_macIncludeAax;
+    std::optional<WindowState> m_window;
     bool m_loadingOptions = false;
     std::stop_source m_refreshStop{std::nostopstate};
+    // The refresh asked for while one ran; it runs when that one ends.
+    std::shared_ptr<QPromise<void>> m_queuedRefresh;
+    QHash<QString, ProductOperation*> m_operations;
     // One list for the whole program; each refresh with a catalog replaces its content.
     std::shared_ptr<QList<QString>> m_catalogNames = std::make_shared<QList<QString>>();
 

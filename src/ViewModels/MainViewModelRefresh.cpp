@@ -21,10 +21,21 @@ namespace Quenmark {
 
 QFuture<void> MainViewModel::RefreshAsync()
 {
-    // One refresh at a time; a request while one runs is dropped, not queued.
-    if (m_isBusy)
-        return QtFuture::makeReadyFuture();
+    // One refresh at a time. A request while one runs is kept for one more run right after it: the
+    // running one may have read the catalog and the registry before the change it was asked for
+    // (another install ending).
+    if (m_isBusy) {
+        if (!m_queuedRefresh) {
+            m_queuedRefresh = std::make_shared<QPromise<void>>();
+            m_queuedRefresh->start();
+        }
+        return m_queuedRefresh->future();
+    }
+    return StartRefresh();
+}
 
+QFuture<void> MainViewModel::StartRefresh()
+{
     if (m_refreshStop.stop_possible())
         m_refreshStop.request_stop(); // the earlier refresh has ended; its source is done with
     m_refreshStop = std::stop_source();
@@ -63,10 +74,13 @@ void MainViewModel::EndRefresh()
     SetIsBusy(false);
     if (m_refreshCommand)
         m_refreshCommand->RaiseCanExecuteChanged();
+    if (std::shared_ptr<QPromise<void>> queued = std::exchange(m_queuedRefresh, nullptr))
+        StartRefresh().then(UiThread(), [queued] { queued->finish(); });
 }
 
 void MainViewModel::ApplyCatalog(const CatalogResult& result)
 {
+    SetHasCatalog(result.Catalog != nullptr);
     SetIsOffline(result.Error.has_value());
 
     if (!result.Catalog) {
@@ -168,10 +182,19 @@ void MainViewModel::BuildRows(const Catalog& catalog, const QSet<QString>& newId
 ProductRowViewModel* MainViewModel::MakeRow(const ProductStatus& status, bool isNew,
                                             ProductRowViewModel::TargetProvider targetProvider)
 {
-    RowContext context{m_services.PictureDecoder, m_services.DataFolder, m_catalogNames, m_services.Quit};
+    RowContext context{m_services.PictureDecoder, m_services.DataFolder, m_catalogNames, m_services.Quit,
+                       OperationFor(status.ProductId)};
     return new ProductRowViewModel(
         status, [this](ProductRowViewModel* row) { ShowChangelog(row); }, m_services.Installer, m_services.Pictures,
         isNew, [this] { return RefreshAsync(); }, std::move(targetProvider), std::move(context), this);
+}
+
+ProductOperation* MainViewModel::OperationFor(const QString& rowId)
+{
+    ProductOperation*& operation = m_operations[rowId];
+    if (!operation)
+        operation = new ProductOperation(this);
+    return operation;
 }
 
 void MainViewModel::ReplaceRows(QList<ProductRowViewModel*> rows)

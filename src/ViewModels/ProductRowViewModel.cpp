@@ -32,6 +32,15 @@ ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback
       m_targetProvider(std::move(targetProvider)),
       m_context(std::move(context))
 {
+    m_op = m_context.Operation ? m_context.Operation : new ProductOperation(this);
+    // A confirmation kept from the product's earlier row that this status no longer calls for (the
+    // update has gone, or the product was uninstalled meanwhile) is dropped, not confirmed later.
+    if (!(m_status.Status == RowStatus::UpdateAvailable && m_status.SoundChangeIsBreaking && m_status.DownloadArtifact))
+        m_op->SetIsConfirmingBreakingUpdate(false);
+    if (!m_status.UninstallCommand)
+        m_op->SetIsConfirmingUninstall(false);
+    FollowOperation();
+    m_hadOperationError = HasOperationError();
     ChoosePictureNow();
 }
 
@@ -73,15 +82,49 @@ void ProductRowViewModel::SetScreenshot(std::optional<QImage> picture)
 
 bool ProductRowViewModel::ShowUninstallLink() const
 {
-    return m_status.UninstallCommand.has_value() && !m_isBusy && !m_isConfirmingUninstall;
+    return m_status.UninstallCommand.has_value() && CanStartAction() && !m_op->IsConfirmingUninstall();
 }
 
-void ProductRowViewModel::SetIsBusy(bool busy)
+bool ProductRowViewModel::ShowGetIt() const
 {
-    if (m_isBusy == busy)
-        return;
-    m_isBusy = busy;
-    emit isBusyChanged();
+    return CanStartAction() && !m_op->IsConfirmingBreakingUpdate();
+}
+
+void ProductRowViewModel::FollowOperation()
+{
+    connect(m_op, &ProductOperation::isBusyChanged, this, [this] {
+        emit isBusyChanged();
+        OnBusyOrInstallerChanged();
+    });
+    connect(m_op, &ProductOperation::isInstallerRunningChanged, this, [this] {
+        emit isInstallerRunningChanged();
+        OnBusyOrInstallerChanged();
+    });
+    connect(m_op, &ProductOperation::percentChanged, this, &ProductRowViewModel::percentChanged);
+    connect(m_op, &ProductOperation::indeterminateChanged, this, &ProductRowViewModel::indeterminateChanged);
+    connect(m_op, &ProductOperation::statusMessageChanged, this, &ProductRowViewModel::statusMessageChanged);
+    connect(m_op, &ProductOperation::operationErrorChanged, this, &ProductRowViewModel::OnOperationErrorChanged);
+    connect(m_op, &ProductOperation::isConfirmingUninstallChanged, this, [this] {
+        emit isConfirmingUninstallChanged();
+        emit showUninstallLinkChanged();
+        // The uninstall link is hidden while the confirmation shows, so no command is re-announced.
+    });
+    connect(m_op, &ProductOperation::isConfirmingBreakingUpdateChanged, this, [this] {
+        emit isConfirmingBreakingUpdateChanged();
+        emit showGetItChanged();
+        if (m_getItCommand)
+            m_getItCommand->RaiseCanExecuteChanged();
+        if (m_confirmBreakingUpdateCommand)
+            m_confirmBreakingUpdateCommand->RaiseCanExecuteChanged();
+    });
+    connect(m_op, &ProductOperation::canCancelChanged, this, [this] {
+        if (m_getItCancelCommand)
+            m_getItCancelCommand->RaiseCanExecuteChanged();
+    });
+}
+
+void ProductRowViewModel::OnBusyOrInstallerChanged()
+{
     emit showUninstallLinkChanged();
     emit showGetItChanged();
     for (AsyncCommand* command : {m_getItCommand, m_confirmUninstallCommand, m_confirmBreakingUpdateCommand})
@@ -91,63 +134,13 @@ void ProductRowViewModel::SetIsBusy(bool busy)
         m_uninstallCommand->RaiseCanExecuteChanged();
 }
 
-void ProductRowViewModel::SetPercent(double percent)
+void ProductRowViewModel::OnOperationErrorChanged()
 {
-    // Two NaNs count as equal.
-    if (m_percent == percent || (std::isnan(m_percent) && std::isnan(percent)))
-        return;
-    m_percent = percent;
-    emit percentChanged();
-}
-
-void ProductRowViewModel::SetIndeterminate(bool indeterminate)
-{
-    if (m_indeterminate == indeterminate)
-        return;
-    m_indeterminate = indeterminate;
-    emit indeterminateChanged();
-}
-
-void ProductRowViewModel::SetStatusMessage(const QString& message)
-{
-    if (m_statusMessage == message)
-        return;
-    m_statusMessage = message;
-    emit statusMessageChanged();
-}
-
-void ProductRowViewModel::SetOperationError(const std::optional<QString>& error)
-{
-    if (m_operationError == error)
-        return;
-    const bool hadError = HasOperationError();
-    m_operationError = error;
     emit operationErrorChanged();
-    if (hadError != HasOperationError())
+    if (m_hadOperationError != HasOperationError()) {
+        m_hadOperationError = HasOperationError();
         emit hasOperationErrorChanged();
-}
-
-void ProductRowViewModel::SetIsConfirmingUninstall(bool confirming)
-{
-    if (m_isConfirmingUninstall == confirming)
-        return;
-    m_isConfirmingUninstall = confirming;
-    emit isConfirmingUninstallChanged();
-    emit showUninstallLinkChanged();
-    // The uninstall link is hidden while the confirmation shows, so no command is re-announced.
-}
-
-void ProductRowViewModel::SetIsConfirmingBreakingUpdate(bool confirming)
-{
-    if (m_isConfirmingBreakingUpdate == confirming)
-        return;
-    m_isConfirmingBreakingUpdate = confirming;
-    emit isConfirmingBreakingUpdateChanged();
-    emit showGetItChanged();
-    if (m_getItCommand)
-        m_getItCommand->RaiseCanExecuteChanged();
-    if (m_confirmBreakingUpdateCommand)
-        m_confirmBreakingUpdateCommand->RaiseCanExecuteChanged();
+    }
 }
 
 // ---- read from the status -------------------------------------------------------------------
@@ -261,12 +254,7 @@ AsyncCommand* ProductRowViewModel::GetItCommand() const
     if (!m_getItCommand) {
         m_getItCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->GetItAsync(stop); },
-            [self] { return !self->m_isBusy && !self->m_isConfirmingBreakingUpdate && self->CanGetIt(); });
-        // The cancel command follows the get-it command's running state.
-        connect(m_getItCommand, &AsyncCommand::canCancelChanged, self, [self] {
-            if (self->m_getItCancelCommand)
-                self->m_getItCancelCommand->RaiseCanExecuteChanged();
-        });
+            [self] { return self->CanStartAction() && !self->IsConfirmingBreakingUpdate() && self->CanGetIt(); });
     }
     return m_getItCommand;
 }
@@ -274,10 +262,10 @@ AsyncCommand* ProductRowViewModel::GetItCommand() const
 Command* ProductRowViewModel::GetItCancelCommand() const
 {
     auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_getItCancelCommand) {
-        AsyncCommand* getIt = GetItCommand();
-        m_getItCancelCommand = new Command([getIt] { getIt->Cancel(); }, [getIt] { return getIt->CanCancel(); }, self);
-    }
+    // Cancels the product's running get-it action, whichever row of the product started it.
+    if (!m_getItCancelCommand)
+        m_getItCancelCommand =
+            new Command([self] { self->m_op->Cancel(); }, [self] { return self->m_op->CanCancel(); }, self);
     return m_getItCancelCommand;
 }
 
@@ -287,7 +275,7 @@ AsyncCommand* ProductRowViewModel::ConfirmBreakingUpdateCommand() const
     if (!m_confirmBreakingUpdateCommand)
         m_confirmBreakingUpdateCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->ConfirmBreakingUpdateAsync(stop); },
-            [self] { return !self->m_isBusy && self->m_isConfirmingBreakingUpdate; });
+            [self] { return self->CanStartAction() && self->IsConfirmingBreakingUpdate(); });
     return m_confirmBreakingUpdateCommand;
 }
 
@@ -306,7 +294,8 @@ Command* ProductRowViewModel::UninstallCommand() const
         m_uninstallCommand = new Command(
             [self] { self->Uninstall(); },
             [self] {
-                return !self->m_isBusy && self->m_status.UninstallCommand.has_value() && !self->m_isConfirmingUninstall;
+                return self->CanStartAction() && self->m_status.UninstallCommand.has_value()
+                    && !self->IsConfirmingUninstall();
             },
             self);
     return m_uninstallCommand;
@@ -318,7 +307,7 @@ AsyncCommand* ProductRowViewModel::ConfirmUninstallCommand() const
     if (!m_confirmUninstallCommand)
         m_confirmUninstallCommand = self->MakeAsyncCommand(
             [self](std::stop_token stop) { return self->ConfirmUninstallAsync(stop); },
-            [self] { return !self->m_isBusy && self->m_status.UninstallCommand.has_value(); });
+            [self] { return self->CanStartAction() && self->m_status.UninstallCommand.has_value(); });
     return m_confirmUninstallCommand;
 }
 
@@ -354,24 +343,24 @@ void ProductRowViewModel::OpenPage()
 
 void ProductRowViewModel::DismissBreakingUpdateConfirm()
 {
-    SetIsConfirmingBreakingUpdate(false);
+    m_op->SetIsConfirmingBreakingUpdate(false);
 }
 
 void ProductRowViewModel::Uninstall()
 {
-    SetIsConfirmingUninstall(true);
+    m_op->SetIsConfirmingUninstall(true);
 }
 
 void ProductRowViewModel::DismissUninstallConfirm()
 {
-    SetIsConfirmingUninstall(false);
+    m_op->SetIsConfirmingUninstall(false);
 }
 
 void ProductRowViewModel::ShowUnexpectedError(const QString& message)
 {
     // The row is idle again by now (RunOperationAsync clears IsBusy on every path); the failure
     // reads like a failed outcome and stays until the next action clears it.
-    SetOperationError(message);
+    m_op->SetOperationError(message);
 }
 
 } // namespace Quenmark

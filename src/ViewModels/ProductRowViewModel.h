@@ -6,6 +6,7 @@
 #include "Services/Status/ProductStatus.h"
 #include "ViewModels/AsyncCommand.h"
 #include "ViewModels/Command.h"
+#include "ViewModels/ProductOperation.h"
 #include "ViewModels/RowContext.h"
 
 #include <QFuture>
@@ -30,6 +31,10 @@ namespace Quenmark {
 // cancellation, and asks the main view model to refresh after a successful action. Lives on the
 // user-interface thread; progress from worker threads is handed over to it in order.
 //
+// The action state (busy, progress, confirmations, error, the running installer) is the product's
+// ProductOperation, shared with the rows that later refreshes build for the same product: a
+// refresh never loses a running action, and a busy product cannot be started twice.
+//
 // Notifications: Qt has no "changing" signal. A change stores the value, then emits the property's
 // changed signal and then those of its dependents, in the order the rules list them; the command
 // re-announcements follow. Setting an unchanged value emits nothing.
@@ -43,13 +48,23 @@ class ProductRowViewModel : public QObject {
     Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(double Percent READ Percent NOTIFY percentChanged)
     Q_PROPERTY(bool Indeterminate READ Indeterminate NOTIFY indeterminateChanged)
+    // The progress line; worth showing while IsBusy or IsInstallerRunning. After the program's own
+    // update has started it reads "The Installer will close to finish the update" (still busy).
     Q_PROPERTY(QString StatusMessage READ StatusMessage NOTIFY statusMessageChanged)
+    // The last action's failure; kept across refreshes until the product's next action clears it.
     Q_PROPERTY(QString OperationError READ OperationErrorText NOTIFY operationErrorChanged)
     Q_PROPERTY(bool HasOperationError READ HasOperationError NOTIFY hasOperationErrorChanged)
     Q_PROPERTY(bool IsConfirmingUninstall READ IsConfirmingUninstall NOTIFY isConfirmingUninstallChanged)
     Q_PROPERTY(bool IsConfirmingBreakingUpdate READ IsConfirmingBreakingUpdate NOTIFY isConfirmingBreakingUpdateChanged)
+    // Both false while the product is busy or its installer still runs.
     Q_PROPERTY(bool ShowUninstallLink READ ShowUninstallLink NOTIFY showUninstallLinkChanged)
     Q_PROPERTY(bool ShowGetIt READ ShowGetIt NOTIFY showGetItChanged)
+    // True while an installer or uninstaller of this product runs: the action waits for it (show an
+    // indeterminate, busy bar), or the wait was cancelled and the program has not exited yet. In
+    // that second case IsBusy is false, StatusMessage reads "The installer is still running", the
+    // product cannot be started or uninstalled again, and when the program exits the list is
+    // refreshed (IsInstallerRunning turns false).
+    Q_PROPERTY(bool IsInstallerRunning READ IsInstallerRunning NOTIFY isInstallerRunningChanged)
 
     Q_PROPERTY(QString Name READ Name CONSTANT)
     Q_PROPERTY(QString StatusText READ StatusText CONSTANT)
@@ -70,9 +85,13 @@ class ProductRowViewModel : public QObject {
     Q_PROPERTY(bool HasDescription READ HasDescription CONSTANT)
     Q_PROPERTY(QVariantList DescriptionParts READ DescriptionPartsList CONSTANT)
     Q_PROPERTY(bool IsSelf READ IsSelf CONSTANT)
+    // The row id (the product id, or product id "+" add-on id): the window finds the row that a
+    // refresh built for the same product by it.
+    Q_PROPERTY(QString ProductId READ ProductId CONSTANT)
 
     Q_PROPERTY(Quenmark::Command* ShowChangelogCommand READ ShowChangelogCommand CONSTANT)
     Q_PROPERTY(Quenmark::AsyncCommand* GetItCommand READ GetItCommand CONSTANT)
+    // Cancels the product's running get-it action, also one that an earlier row of it started.
     Q_PROPERTY(Quenmark::Command* GetItCancelCommand READ GetItCancelCommand CONSTANT)
     Q_PROPERTY(Quenmark::AsyncCommand* ConfirmBreakingUpdateCommand READ ConfirmBreakingUpdateCommand CONSTANT)
     Q_PROPERTY(Quenmark::Command* DismissBreakingUpdateConfirmCommand READ DismissBreakingUpdateConfirmCommand CONSTANT)
@@ -98,17 +117,22 @@ public:
     const std::optional<QImage>& Screenshot() const { return m_screenshot; }
     QImage ScreenshotImage() const { return m_screenshot.value_or(QImage()); }
     bool HasScreenshot() const { return m_screenshot.has_value(); }
-    bool IsBusy() const { return m_isBusy; }
-    double Percent() const { return m_percent; }
-    bool Indeterminate() const { return m_indeterminate; }
-    const QString& StatusMessage() const { return m_statusMessage; }
-    const std::optional<QString>& OperationError() const { return m_operationError; }
-    QString OperationErrorText() const { return m_operationError.value_or(QString()); }
-    bool HasOperationError() const { return m_operationError && !m_operationError->isEmpty(); }
-    bool IsConfirmingUninstall() const { return m_isConfirmingUninstall; }
-    bool IsConfirmingBreakingUpdate() const { return m_isConfirmingBreakingUpdate; }
+    bool IsBusy() const { return m_op->IsBusy(); }
+    double Percent() const { return m_op->Percent(); }
+    bool Indeterminate() const { return m_op->Indeterminate(); }
+    const QString& StatusMessage() const { return m_op->StatusMessage(); }
+    const std::optional<QString>& OperationError() const { return m_op->OperationError(); }
+    QString OperationErrorText() const { return OperationError().value_or(QString()); }
+    bool HasOperationError() const { return OperationError() && !OperationError()->isEmpty(); }
+    bool IsConfirmingUninstall() const { return m_op->IsConfirmingUninstall(); }
+    bool IsConfirmingBreakingUpdate() const { return m_op->IsConfirmingBreakingUpdate(); }
+    bool IsInstallerRunning() const { return m_op->IsInstallerRunning(); }
+    // The get-it button shows while the product is idle: not busy, no update confirmation open, and
+    // no installer of it still running.
     bool ShowUninstallLink() const;
-    bool ShowGetIt() const { return !m_isBusy && !m_isConfirmingBreakingUpdate; }
+    bool ShowGetIt() const;
+    // The product's action state, shared with the other rows of the same product.
+    ProductOperation* Operation() const { return m_op; }
 
     // Read from the status.
     const QString& Name() const { return m_status.Name; }
@@ -132,6 +156,7 @@ public:
     // Formatted anew on every read, with the catalog's product names as they are now.
     QVariantList DescriptionPartsList() const;
     bool IsSelf() const;
+    const QString& ProductId() const { return m_status.ProductId; }
 
     // Commands, each created on first use and then kept.
     Command* ShowChangelogCommand() const;
@@ -152,16 +177,26 @@ public:
     QFuture<void> GetItAsync(std::stop_token stop);
     void DismissBreakingUpdateConfirm();
     QFuture<void> ConfirmBreakingUpdateAsync(std::stop_token stop);
-    QFuture<void> DownloadAndInstallAsync(std::stop_token stop);
+    // `cancellable`: started through the get-it command, whose cancel command may stop it.
+    QFuture<void> DownloadAndInstallAsync(std::stop_token stop, bool cancellable = false);
     void Uninstall();
     void DismissUninstallConfirm();
     QFuture<void> ConfirmUninstallAsync(std::stop_token stop);
     // Runs an install or uninstall: busy while it runs, its failure shown, a refresh after success.
     // A cancellation ends it quietly (idle again, no message, no refresh); an unexpected failure
-    // leaves it as the operation's exception, with the row idle again.
-    QFuture<void> RunOperationAsync(std::function<QFuture<InstallOutcome>()> operation);
+    // leaves it as the operation's exception, with the row idle again. Does nothing while the
+    // product is busy or its installer still runs (one action per product). The operation gets the
+    // action's stop token, which fires when `stop` does or, for a `cancellable` action, through
+    // GetItCancelCommand of any row of the product. `closesProgram`: after its success the row
+    // says "The Installer will close to finish the update" and stays busy until the program closes.
+    using Action = std::function<QFuture<InstallOutcome>(std::stop_token)>;
+    QFuture<void> RunOperationAsync(Action operation, std::stop_token stop = {}, bool cancellable = false,
+                                    bool closesProgram = false);
     // A sink for progress reports from any thread, applied here in the order they were made.
     ProgressSink MakeProgress();
+    // What the installer service calls when a program whose wait was cancelled has exited: the
+    // product's state then leaves "still running" and the list is refreshed.
+    ProductInstaller::AfterStoppedWait MakeExitNotice();
 
     // Whether one of the row's asynchronous commands is still running (an action, or the refresh
     // or the program's closing after it).
@@ -182,6 +217,7 @@ signals:
     void isConfirmingBreakingUpdateChanged();
     void showUninstallLinkChanged();
     void showGetItChanged();
+    void isInstallerRunningChanged();
     // The last running asynchronous command has ended.
     void actionsFinished();
 
@@ -189,14 +225,11 @@ private:
     void ChoosePictureNow();
     void FetchScreenshotAsync(const QString& id);
     void SetScreenshot(std::optional<QImage> picture);
-    void SetIsBusy(bool busy);
-    void SetPercent(double percent);
-    void SetIndeterminate(bool indeterminate);
-    void SetStatusMessage(const QString& message);
-    void SetOperationError(const std::optional<QString>& error);
-    void SetIsConfirmingUninstall(bool confirming);
-    void SetIsConfirmingBreakingUpdate(bool confirming);
-    void ApplyProgress(const InstallProgress& progress);
+    // Turns the shared state's changes into this row's notifications.
+    void FollowOperation();
+    void OnBusyOrInstallerChanged();
+    void OnOperationErrorChanged();
+    bool CanStartAction() const { return !m_op->IsBusy() && !m_op->IsInstallerRunning(); }
     AsyncCommand* MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute);
     // An unexpected failure of an action: shown where an outcome's failure would be.
     void ShowUnexpectedError(const QString& message);
@@ -211,13 +244,8 @@ private:
     RowContext m_context;
 
     std::optional<QImage> m_screenshot;
-    bool m_isBusy = false;
-    double m_percent = 0;
-    bool m_indeterminate = false;
-    QString m_statusMessage;
-    std::optional<QString> m_operationError;
-    bool m_isConfirmingUninstall = false;
-    bool m_isConfirmingBreakingUpdate = false;
+    ProductOperation* m_op = nullptr;
+    bool m_hadOperationError = false;
 
     mutable Command* m_showChangelogCommand = nullptr;
     mutable AsyncCommand* m_getItCommand = nullptr;

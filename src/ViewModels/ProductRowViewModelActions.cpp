@@ -14,42 +14,50 @@ namespace Quenmark {
 
 QFuture<void> ProductRowViewModel::GetItAsync(std::stop_token stop)
 {
-    SetOperationError(std::nullopt);
+    if (!CanStartAction())
+        return QtFuture::makeReadyFuture(); // one action per product
+    m_op->SetOperationError(std::nullopt);
     if (!m_status.DownloadArtifact) {
         OpenPage();
         return QtFuture::makeReadyFuture();
     }
     if (m_status.Status == RowStatus::UpdateAvailable && m_status.SoundChangeIsBreaking) {
         // The install waits for "Update anyway".
-        SetIsConfirmingBreakingUpdate(true);
+        m_op->SetIsConfirmingBreakingUpdate(true);
         return QtFuture::makeReadyFuture();
     }
-    return DownloadAndInstallAsync(stop);
+    return DownloadAndInstallAsync(stop, true);
 }
 
 QFuture<void> ProductRowViewModel::ConfirmBreakingUpdateAsync(std::stop_token stop)
 {
+    if (!CanStartAction())
+        return QtFuture::makeReadyFuture();
     // The error was already cleared when the confirmation was asked for.
-    SetIsConfirmingBreakingUpdate(false);
+    m_op->SetIsConfirmingBreakingUpdate(false);
     return DownloadAndInstallAsync(stop);
 }
 
-QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop)
+QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop, bool cancellable)
 {
     if (!m_status.DownloadArtifact)
         return QtFuture::makeReadyFuture();
     const bool isSelf = IsSelf();
     auto succeeded = std::make_shared<bool>(false);
-    QFuture<void> run = RunOperationAsync([this, stop, isSelf, succeeded] {
-        std::optional<MacInstallDestination> destination;
-        if (!isSelf && m_targetProvider)
-            destination = m_targetProvider();
-        return m_installer.RunAsync(m_status.ProductId, *m_status.DownloadArtifact, MakeProgress(), stop, isSelf, destination)
-            .then([succeeded](const InstallOutcome& outcome) {
-                *succeeded = outcome.Success;
-                return outcome;
-            });
-    });
+    QFuture<void> run = RunOperationAsync(
+        [this, isSelf, succeeded](std::stop_token actionStop) {
+            std::optional<MacInstallDestination> destination;
+            if (!isSelf && m_targetProvider)
+                destination = m_targetProvider();
+            return m_installer
+                .RunAsync(m_status.ProductId, *m_status.DownloadArtifact, MakeProgress(), actionStop, isSelf,
+                          destination, MakeExitNotice())
+                .then([succeeded](const InstallOutcome& outcome) {
+                    *succeeded = outcome.Success;
+                    return outcome;
+                });
+        },
+        stop, cancellable, isSelf);
     if (!isSelf)
         return run;
     // The refresh has run by now and has replaced this row, so the quit must not depend on it:
@@ -62,84 +70,99 @@ QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop)
 
 QFuture<void> ProductRowViewModel::ConfirmUninstallAsync(std::stop_token stop)
 {
-    SetIsConfirmingUninstall(false);
-    SetOperationError(std::nullopt);
+    if (!CanStartAction())
+        return QtFuture::makeReadyFuture();
+    m_op->SetIsConfirmingUninstall(false);
+    m_op->SetOperationError(std::nullopt);
     if (!m_status.UninstallCommand)
         return QtFuture::makeReadyFuture();
-    return RunOperationAsync([this, stop] {
-        return m_installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), stop);
-    });
+    return RunOperationAsync(
+        [this](std::stop_token actionStop) {
+            return m_installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), actionStop,
+                                              MakeExitNotice());
+        },
+        stop);
 }
 
-QFuture<void> ProductRowViewModel::RunOperationAsync(std::function<QFuture<InstallOutcome>()> operation)
+QFuture<void> ProductRowViewModel::RunOperationAsync(Action operation, std::stop_token stop, bool cancellable,
+                                                     bool closesProgram)
 {
-    SetIsBusy(true);
-    SetIndeterminate(true);
-    SetStatusMessage(QStringLiteral("Starting\u2026"));
+    if (!CanStartAction())
+        return QtFuture::makeReadyFuture(); // one action per product
+    const quint64 action = m_op->Begin(cancellable, stop);
+    const std::stop_token actionStop = m_op->StopToken();
 
-    QFuture<InstallOutcome> running = Started(operation);
+    QFuture<InstallOutcome> running = Started([&] { return operation(actionStop); });
 
-    const QPointer<ProductRowViewModel> self(this);
+    // The state belongs to the product, not to this row: a refresh may replace the row meanwhile,
+    // and the row that replaces it shows how the action ends.
+    const QPointer<ProductOperation> op(m_op);
+    const RefreshCallback refresh = m_refresh;
     return running
         .then(UiThread(),
-              [self](const InstallOutcome& outcome) {
-                  if (!self)
+              [op, action, refresh, closesProgram](const InstallOutcome& outcome) {
+                  if (!op)
                       return QtFuture::makeReadyFuture();
                   if (!outcome.Success) {
-                      self->SetOperationError(outcome.Error.value_or(QStringLiteral("Something went wrong.")));
-                      self->SetIsBusy(false);
+                      op->SetOperationError(outcome.Error.value_or(QStringLiteral("Something went wrong.")));
+                      op->End(action, false);
                       return QtFuture::makeReadyFuture();
                   }
-                  self->SetIsBusy(false);
-                  return self->m_refresh ? self->m_refresh() : QtFuture::makeReadyFuture();
+                  if (closesProgram) {
+                      // The program closes once the list has been refreshed; until then the row says
+                      // why, and stays busy so nothing else starts.
+                      op->DisallowCancel(); // the new installer runs already
+                      op->SetIndeterminate(true);
+                      op->SetStatusMessage(QStringLiteral("The Installer will close to finish the update"));
+                  } else {
+                      op->End(action, false);
+                  }
+                  return refresh ? refresh() : QtFuture::makeReadyFuture();
               })
         .unwrap()
         // A cancellation is quiet: idle again, no message, no refresh; the progress display keeps
         // its last values.
         .onFailed(UiThread(),
-                  [self](const OperationCanceled&) {
-                      if (self)
-                          self->SetIsBusy(false);
+                  [op, action](const OperationCanceled&) {
+                      if (op)
+                          op->End(action, true);
                   })
         // Anything else the service did not expect leaves this operation as it came, with the row
         // idle again; the command that ran the action shows it.
         .onFailed(UiThread(),
-                  [self] {
-                      if (self)
-                          self->SetIsBusy(false);
+                  [op, action] {
+                      if (op)
+                          op->End(action, false);
                       throw;
                   })
-        .onCanceled(UiThread(), [self] {
-            if (self)
-                self->SetIsBusy(false);
+        .onCanceled(UiThread(), [op, action] {
+            if (op)
+                op->End(action, false);
         });
+}
+
+ProductInstaller::AfterStoppedWait ProductRowViewModel::MakeExitNotice()
+{
+    // A cancelled wait leaves the program running; once it exits, the product is detected again.
+    return m_op->MakeExitNotice(m_op->CurrentAction(), m_refresh);
 }
 
 ProgressSink ProductRowViewModel::MakeProgress()
 {
     // Reports come from a worker thread. Each is posted to the user-interface thread and applied
-    // there if the row still exists; posted events keep the order in which the reports were made.
-    QPointer<ProductRowViewModel> row(this);
-    return [row](const InstallProgress& progress) {
+    // there to the product's state if that still exists; posted events keep the order in which
+    // the reports were made.
+    const QPointer<ProductOperation> op(m_op);
+    const quint64 action = m_op->CurrentAction();
+    return [op, action](const InstallProgress& progress) {
         QMetaObject::invokeMethod(
             UiThread(),
-            [row, progress] {
-                if (row)
-                    row->ApplyProgress(progress);
+            [op, action, progress] {
+                if (op)
+                    op->ApplyProgress(action, progress);
             },
             Qt::QueuedConnection);
     };
-}
-
-void ProductRowViewModel::ApplyProgress(const InstallProgress& progress)
-{
-    SetStatusMessage(progress.Message);
-    if (!progress.PercentComplete) {
-        SetIndeterminate(true); // Percent keeps its last value
-        return;
-    }
-    SetIndeterminate(false);
-    SetPercent(*progress.PercentComplete);
 }
 
 } // namespace Quenmark

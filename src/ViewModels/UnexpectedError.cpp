@@ -1,6 +1,9 @@
 #include "ViewModels/UnexpectedError.h"
 
 #include "Services/Common/Blank.h"
+#include "Services/Common/FileSystemError.h"
+
+#include <QUnhandledException>
 
 #include <new>
 
@@ -11,6 +14,12 @@ QString DescribeUnexpected(std::exception_ptr failure)
     const QString fallback = QStringLiteral("Something went wrong.");
     try {
         std::rethrow_exception(failure);
+    } catch (const QUnhandledException& wrapper) {
+        // The thread pool wraps what a worker threw; its what() is only "std::exception". The
+        // cause is the exception inside.
+        return wrapper.exception() ? DescribeUnexpected(wrapper.exception()) : fallback;
+    } catch (const FileSystemError& error) {
+        return QStringLiteral("Something went wrong: ") + error.Message();
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Something went wrong: out of memory.");
     } catch (const std::exception& e) {

@@ -20,10 +20,21 @@ ListView {
     // still on their way out never look at a missing list.
     property QtObject shownRows: null
 
+    // Where the person had scrolled to when the lines were dropped: a refresh (after every install
+    // or uninstall) must not throw them back to the top.
+    property real keptY: NaN
+    // The list is about to lose its rows, which are deleted soon after: the cards go now, not at
+    // the rebuild, so that none is ever bound to a deleted row (after the program's own update the
+    // rows are deleted on the way out, and no rebuild comes).
+    function dropLines() {
+        if (isNaN(keptY))
+            keptY = contentY
+        rowCount = 0
+        model = 0
+    }
     function relayout() {
-        // Where the person had scrolled to: a refresh (after every install or uninstall) must not
-        // throw them back to the top.
-        var y = contentY
+        var y = isNaN(keptY) ? contentY : keptY
+        keptY = NaN
         rowCount = rows ? rows.Count : 0
         model = 0 // every line anew: the rows are new objects even when their number is the same
         if (rows)
@@ -35,6 +46,7 @@ ListView {
     Connections {
         target: view.rows
         function onCountChanged() { Qt.callLater(view.relayout) }
+        function onModelAboutToBeReset() { view.dropLines() }
         function onModelReset() { Qt.callLater(view.relayout) }
         function onRowsInserted() { Qt.callLater(view.relayout) }
     }

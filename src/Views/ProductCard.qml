@@ -16,6 +16,20 @@ ThemedBorder {
     Accessible.role: Accessible.Grouping
     Accessible.name: row.Name
 
+    // For the window's keeping of the focus with a product: which product this shows, and where
+    // the focus goes in it (the get-it button, else "Cancel", else the card itself).
+    readonly property bool productDelegate: true
+    readonly property string productId: row ? row.ProductId : ""
+    function takeFocus() {
+        if (getItButton.visible && getItButton.enabled) getItButton.forceActiveFocus(Qt.OtherFocusReason)
+        else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
+        else card.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Component.onCompleted: {
+        var window = ApplicationWindow.window
+        if (window && window.productDelegateAdded) window.productDelegateAdded(card)
+    }
+
     // Escape answers an open question with "Cancel".
     Keys.onEscapePressed: function (event) {
         if (row.IsConfirmingUninstall) row.DismissUninstallConfirmCommand.Execute()
@@ -152,6 +166,7 @@ ThemedBorder {
                     Layout.alignment: Qt.AlignVCenter
                     text: "Cancel"
                     classes: ["link"]
+                    waitsAfterAppearing: true
                     command: card.row.GetItCancelCommand
                     visible: card.row.IsBusy
                 }
@@ -159,16 +174,48 @@ ThemedBorder {
             Column {
                 objectName: "progress"
                 Layout.fillWidth: true
-                visible: card.row.IsBusy
+                // Also after a cancelled wait, while the installer still runs.
+                visible: card.row.IsBusy || card.row.IsInstallerRunning
                 spacing: 4
                 ProgressBar {
+                    id: bar
+                    objectName: "progressBar"
                     width: parent.width
                     height: 6
                     from: 0
                     to: 100
                     value: card.row.Percent
-                    indeterminate: card.row.Indeterminate
+                    indeterminate: card.row.Indeterminate || card.row.IsInstallerRunning
                     Accessible.name: card.row.StatusMessage
+                    // Fusion draws a busy bar as a full bar under faint stripes, which at this
+                    // height reads as finished and stuck: a short block sweeps across instead.
+                    contentItem: Item {
+                        implicitHeight: 6
+                        clip: true
+                        Rectangle {
+                            objectName: "done"
+                            visible: !bar.indeterminate
+                            width: bar.visualPosition * parent.width
+                            height: parent.height
+                            radius: 2
+                            color: bar.palette.highlight
+                        }
+                        Rectangle {
+                            objectName: "sweep"
+                            visible: bar.indeterminate
+                            width: parent.width / 4
+                            height: parent.height
+                            radius: 2
+                            color: bar.palette.highlight
+                            NumberAnimation on x {
+                                running: bar.indeterminate && bar.visible
+                                from: -bar.width / 4
+                                to: bar.width
+                                duration: 1200
+                                loops: Animation.Infinite
+                            }
+                        }
+                    }
                 }
                 ThemedText {
                     width: parent.width
@@ -217,6 +264,9 @@ ThemedBorder {
         function onIsBusyChanged() {
             if (card.row.IsBusy && getItButton.activeFocus)
                 Qt.callLater(function () { if (cancelGetIt.visible) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason) })
+            // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
+            else if (!card.row.IsBusy && cancelGetIt.activeFocus)
+                Qt.callLater(card.takeFocus)
         }
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quenmark.Styles
 import Quenmark.Views
 
 // One row as a table line: picture, name and info dot; kind; the two versions; chips; and the
-// actions, right-aligned, with the busy row's progress as text. No progress bar, no error text and
-// no changelog link here: those live in the cards.
+// actions, right-aligned, with the busy row's progress as text; a failed action's message below.
+// No progress bar and no changelog link here: those live in the cards.
 ThemedBorder {
     id: line
     required property QtObject row
@@ -16,6 +17,20 @@ ThemedBorder {
     classes: ["tablerow"]
     Accessible.role: Accessible.Grouping
     Accessible.name: row.Name
+
+    // For the window's keeping of the focus with a product: which product this shows, and where
+    // the focus goes in it (the get-it button, else "Cancel", else the row itself).
+    readonly property bool productDelegate: true
+    readonly property string productId: row ? row.ProductId : ""
+    function takeFocus() {
+        if (getItButton.visible && getItButton.enabled) getItButton.forceActiveFocus(Qt.OtherFocusReason)
+        else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
+        else line.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Component.onCompleted: {
+        var window = ApplicationWindow.window
+        if (window && window.productDelegateAdded) window.productDelegateAdded(line)
+    }
 
     Keys.onEscapePressed: function (event) {
         if (row.IsConfirmingUninstall) row.DismissUninstallConfirmCommand.Execute()
@@ -114,7 +129,7 @@ ThemedBorder {
                     objectName: "statusMessage"
                     Layout.maximumWidth: 180
                     Layout.alignment: Qt.AlignVCenter
-                    visible: line.row.IsBusy
+                    visible: line.row.IsBusy || line.row.IsInstallerRunning
                     classes: ["muted"]
                     text: line.row.StatusMessage
                     font.pointSize: QuenmarkTheme.pt(11.5)
@@ -126,6 +141,7 @@ ThemedBorder {
                     Layout.alignment: Qt.AlignVCenter
                     text: "Cancel"
                     classes: ["link"]
+                    waitsAfterAppearing: true
                     command: line.row.GetItCancelCommand
                     visible: line.row.IsBusy
                 }
@@ -147,6 +163,23 @@ ThemedBorder {
                     visible: line.row.ShowGetIt
                 }
             }
+        }
+        // A failed action's message, the same as the card's, under the name: a failure the person
+        // cannot see would read as nothing having happened.
+        Text {
+            objectName: "error"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12 + 44 + 10
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 10
+            visible: line.row.HasOperationError
+            text: line.row.OperationError
+            textFormat: Text.PlainText
+            color: QuenmarkTheme.BrushRust
+            font.pointSize: QuenmarkTheme.pt(11.5)
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
         ConfirmBox {
             objectName: "uninstallConfirm"
@@ -181,6 +214,9 @@ ThemedBorder {
         function onIsBusyChanged() {
             if (line.row.IsBusy && getItButton.activeFocus)
                 Qt.callLater(function () { if (cancelGetIt.visible) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason) })
+            // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
+            else if (!line.row.IsBusy && cancelGetIt.activeFocus)
+                Qt.callLater(line.takeFocus)
         }
     }
 }

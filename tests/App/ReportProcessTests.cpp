@@ -6,10 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace Quenmark {
 namespace {
@@ -22,7 +26,9 @@ struct RunResult {
     QByteArray Err;
 };
 
-RunResult RunProgram(const QStringList& args, const QString& catalog, const QString& prefix = Fixtures + "/prefix")
+RunResult RunProgram(const QStringList& args, const QString& catalog, const QString& prefix = Fixtures + "/prefix",
+                     const QString& program = QStringLiteral(QUENMARK_PROGRAM_PATH),
+                     const QList<std::pair<QString, QString>>& extraEnvironment = {}, const QString& workingFolder = {})
 {
     QTemporaryDir dataHome;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -33,9 +39,13 @@ RunResult RunProgram(const QStringList& args, const QString& catalog, const QStr
     // No display at all: the report must never start the GUI toolkit, which would fail to connect.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : extraEnvironment)
+        env.insert(name, value);
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QUENMARK_PROGRAM_PATH), args);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(program, args);
     EXPECT_TRUE(process.waitForFinished(60000)) << "the program did not finish";
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
@@ -169,6 +179,97 @@ TEST(ReportProcess, ControlCharactersPrintAsOnePlaceholder)
     EXPECT_EQ(run.Out.toStdString(), expected.toStdString());
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
 }
+
+#ifdef __linux__
+
+// The window's code is a module beside the executable; the program's own folder is the one place
+// it is looked for.
+const QString WindowModuleName = QStringLiteral("QuenmarkInstallerWindow.so");
+
+QString WindowModuleOfTheBuild()
+{
+    return QFileInfo(QStringLiteral(QUENMARK_PROGRAM_PATH)).absolutePath() + "/" + WindowModuleName;
+}
+
+// The report starts as a QtCore program: the dynamic loader never maps the GUI toolkit or the
+// window's module. The loader's own trace names every library it initialises.
+TEST(ReportProcess, MapsNoWindowLibrary)
+{
+    const RunResult run = RunProgram({QStringLiteral("--report")}, Fixtures + "/catalog.json", Fixtures + "/prefix",
+                                     QStringLiteral(QUENMARK_PROGRAM_PATH), {{"LD_DEBUG", "libs"}});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.toStdString(), ExpectedPlain.toStdString());
+    QStringList loaded;
+    for (const QByteArray& line : run.Err.split('\n')) {
+        const qsizetype at = line.indexOf("calling init: ");
+        if (at >= 0)
+            loaded.append(QString::fromLocal8Bit(line.mid(at + 14)).trimmed());
+    }
+    ASSERT_TRUE(loaded.filter(QStringLiteral("libQt6Core.so")).size() == 1) << "no trace of the loader";
+    for (const char* library : {"libQt6Gui", "libQt6Qml", "libQt6Quick", "libQt6Network", "libQt6OpenGL", "libGL",
+                                "libEGL", "libxcb", "libfontconfig", "libfreetype", "QuenmarkInstallerWindow"})
+        EXPECT_TRUE(loaded.filter(QString::fromLatin1(library)).isEmpty()) << library << " was loaded";
+}
+
+// The window module as the program finds it: beside the executable or not at all. A module that is
+// missing, is not a library or has no entry point is one line on standard error and exit code 1,
+// before any window or display is tried; a module in the current folder or on the library path
+// does not count.
+TEST(WindowModule, MissingOrUnloadableIsOneLineAndExitCodeOne)
+{
+    QTemporaryDir elsewhere; // the current folder and the library path, each with a real module
+    ASSERT_TRUE(QFile::copy(WindowModuleOfTheBuild(), elsewhere.filePath(WindowModuleName)));
+    struct Case {
+        const char* name;
+        std::function<void(const QString& module)> make; // puts whatever stands for the module there
+        const char* says;                                 // part of the message
+    } const cases[] = {
+        {"missing", [](const QString&) {}, "cannot open shared object file"},
+        {"not a library", [](const QString& module) {
+             QFile file(module);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not a library\n");
+         }, "QuenmarkInstallerWindow.so"},
+        {"a folder", [](const QString& module) { ASSERT_TRUE(QDir().mkpath(module)); }, "QuenmarkInstallerWindow"},
+        // A real library that is not the window's: it has no entry point.
+        {"no entry point", [](const QString& module) {
+             ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/lib/x86_64-linux-gnu/libz.so.1"), module)
+                         || QFile::copy(QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1"), module));
+         }, "has no entry point QuenmarkRunWindow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("QuenmarkInstaller"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUENMARK_PROGRAM_PATH), program));
+        const QString module = folder.filePath(WindowModuleName);
+        c.make(module);
+        const RunResult run = RunProgram({}, Fixtures + "/catalog.json", Fixtures + "/prefix", program,
+                                         {{"LD_LIBRARY_PATH", elsewhere.path()}}, elsewhere.path());
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
+        EXPECT_TRUE(run.Err.startsWith("The window cannot start: ")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(c.says)) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.endsWith('\n'));
+    }
+}
+
+// The window opens through its module and shows the catalog's rows as cards (on the offscreen
+// platform; the benchmark switch ends the program at the first frame with cards).
+TEST(WindowModule, WindowOpensAndShowsTheCards)
+{
+    QTemporaryDir home;
+    const RunResult run = RunProgram({}, Fixtures + "/catalog.json", Fixtures + "/prefix",
+                                     QStringLiteral(QUENMARK_PROGRAM_PATH),
+                                     {{"QT_QPA_PLATFORM", "offscreen"}, {"QUENMARK_WINDOW_BENCHMARK", "0"},
+                                      {"HOME", home.path()}, {"XDG_CACHE_HOME", home.filePath("cache")}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.startsWith("CARDS_FRAME ")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(" rows=")) << run.Out.toStdString();
+}
+
+#endif
 
 TEST(CommandLine, SwitchesCountOnlyAsWholeExactArguments)
 {

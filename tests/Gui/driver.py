@@ -43,6 +43,47 @@ def showing_filter(name):
 def progress_text(card_):
     return next((p.get_name() for p, _ in walk(card_) if p.get_role() == R.PROGRESS_BAR and showing(p)), None)
 
+def alert_text(card_):
+    return next((x.get_name() for x, _ in walk(card_) if x.get_role() == R.ALERT and showing(x) and x.get_name()), None)
+
+def busy(card_):  # "Cancel" shows exactly while the product's action runs
+    return find(card_, R.PUSH_BUTTON, "Cancel") is not None
+
+def gone(acc):
+    """A card or row that a refresh has replaced: its object is deleted, or no longer on screen."""
+    try:
+        return not showing(acc) or acc.get_state_set().contains(S.DEFUNCT)
+    except GLib.Error:
+        return True
+
+def owner(acc):
+    """The product whose card or table row holds `acc` (or is it), else None."""
+    while acc is not None:
+        parent = acc.get_parent()
+        if acc.get_role() == R.FILLER and parent is not None and parent.get_role() in (R.LIST, R.TABLE):
+            return acc.get_name()
+        acc = parent
+    return None
+
+def showing_view(name, role):
+    act(find(a, R.PUSH_BUTTON, name))
+    wait(f"the {name.lower()} view", lambda: find(a, role, "Products"))
+
+def double_click(acc):
+    """Two real clicks at the element's centre, as a person double-clicks."""
+    e = Atspi.Component.get_extents(acc, Atspi.CoordType.SCREEN)
+    xdo("mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "--repeat", "2", "1")
+
+def install_ends(name, timeout=120):
+    """Waits for the product's action to end: the status chip, with the progress texts seen."""
+    seen = []
+    def ended():
+        r = card(name)
+        if (p := progress_text(r)) and (not seen or seen[-1] != p):
+            seen.append(p)
+        return not busy(r) and not progress_text(r) and (chip(r) or "?")
+    return wait(f"the action on {name} to end", ended, timeout), seen
+
 def own_update_row():
     me = card("Quenmark Installer")
     assert chip(me) == "update available", chip(me)
@@ -64,32 +105,84 @@ def check_now_refreshes():
 def wrong_digest_is_refused():
     lx = card("LX Bundle Sheet Editor")
     act(find(lx, R.PUSH_BUTTON, "Install \u2192"))
-    alert = wait("the refusal", lambda: next((x.get_name() for x, _ in walk(lx)
-                                             if x.get_role() == R.ALERT and showing(x) and x.get_name()), None), 30)
+    wait("the download to start", lambda: busy(lx))  # which clears the table's try's message
+    alert = wait("the refusal", lambda: not busy(lx) and alert_text(lx), 30)
     assert alert == "The download doesn't match what 127.0.0.1 published (sha256 mismatch). Try again.", alert
     assert chip(lx) == "not installed", chip(lx)
 
-def install_then_uninstall():
+def two_installs_together():
+    # The Porch starts while The Rafters' installer runs. The Rafters' refresh rebuilds every card
+    # (under Wine it ends with The Porch's installer: `wineserver -w` waits for every program of the
+    # prefix): The Porch then still shows its progress, or has ended up to date, never stale.
+    showing_filter("Plugins")
+    seen = {"The Rafters": [], "The Porch": []}
+    def note(name):
+        r = card(name)
+        if (p := progress_text(r)) and (not seen[name] or seen[name][-1] != p):
+            seen[name].append(p)
+        return r
+    act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install \u2192"))
+    running = "Installer is running \u2014 follow its prompts."
+    wait("The Rafters' installer", lambda: progress_text(note("The Rafters")) == running, 60)
+    act(in_sight(card("The Porch"), R.PUSH_BUTTON, "Update \u2192"))
+    def rafters_done():
+        note("The Porch")
+        r = note("The Rafters")
+        return chip(r) == "up to date" and not busy(r)
+    wait("The Rafters to end up to date", rafters_done, 120)
+    porch = card("The Porch")
+    assert (busy(porch) and progress_text(porch)) or chip(porch) == "up to date", \
+        f"The Porch lost its progress in The Rafters' refresh: {chip(porch)!r}, {seen['The Porch']}"
+    wait("The Porch to end", lambda: not busy(note("The Porch")) and not progress_text(card("The Porch")), 120)
+    print("  progress:", json.dumps(seen, ensure_ascii=False))
+    for name, texts in seen.items():
+        assert any(t.startswith("Downloading\u2026 ") for t in texts), (name, texts)
+        assert running in texts, (name, texts)
+        assert chip(card(name)) == "up to date", (name, chip(card(name)))
+    showing_filter("All")
+
+def uninstall_then_install_by_keyboard():
     showing_filter("Plugins")
     rafters = lambda: card("The Rafters")  # looked up afresh: each refresh rebuilds the cards
-    assert chip(rafters()) == "not installed", chip(rafters())
-    act(in_sight(rafters(), R.PUSH_BUTTON, "Install \u2192"))
-    seen = []
-    def note_progress():
-        r = rafters()
-        if (p := progress_text(r)) and (not seen or seen[-1] != p):
-            seen.append(p)
-        return chip(r) == "up to date" and not progress_text(r)
-    wait("the install to end up to date", note_progress, 120)
-    print("  progress:", json.dumps(seen, ensure_ascii=False))
-    assert any(s.startswith("Downloading\u2026 ") for s in seen), seen
-    assert "Installer is running \u2014 follow its prompts." in seen, seen
-    shot(f"{OUT}/installed.png")
     act(in_sight(rafters(), R.PUSH_BUTTON, "Uninstall"))
     act(in_sight(rafters(), R.PUSH_BUTTON, "Yes, uninstall"))
-    wait("the uninstall to end not installed", lambda: chip(rafters()) == "not installed" and not progress_text(rafters()), 120)
-    assert in_sight(rafters(), R.PUSH_BUTTON, "Install \u2192"), "the get-it button is back"
+    state, _ = install_ends("The Rafters")
+    assert state == "not installed", state
+    # Install from the keyboard: the focus on the get-it button, Space.
+    focus_window()
+    Atspi.Component.grab_focus(in_sight(rafters(), R.PUSH_BUTTON, "Install \u2192"))
+    wait("the focus on Install", lambda: (f := focused(a)) and f.get_name() == "Install \u2192")
+    key("space")
+    wait("the install to start", lambda: busy(rafters()))
+    state, seen = install_ends("The Rafters")
+    print("  progress:", json.dumps(seen, ensure_ascii=False))
+    assert state == "up to date", state
+    # The installer downloaded before is reused: no download this time.
+    assert "Installer is running \u2014 follow its prompts." in seen, seen
+    shot(f"{OUT}/installed.png")
+    # The rebuilt card keeps the focus: the next Tab goes on from the product, not from the top.
+    f = wait("the focus with The Rafters", lambda: (f := focused(a)) and owner(f) == "The Rafters" and f)
+    print(f"  focus after the install: {f.get_role_name()} {f.get_name()!r} of {owner(f)!r}")
     showing_filter("All")
+
+def double_click_installs():
+    # In the table "Cancel" takes the get-it button's very place: the second click lands on it.
+    showing_view("Table", R.TABLE)
+    showing_filter("Plugins")
+    rafters = lambda: card("The Rafters")
+    act(find(rafters(), R.PUSH_BUTTON, "Uninstall"))
+    act(wait("the question", lambda: find(rafters(), R.PUSH_BUTTON, "Yes, uninstall")))
+    state, _ = install_ends("The Rafters")
+    assert state == "not installed", state
+    double_click(wait("Install", lambda: find(rafters(), R.PUSH_BUTTON, "Install \u2192")))
+    try:
+        wait("the install to run", lambda: busy(rafters()) or chip(rafters()) == "up to date")
+    except AssertionError:
+        raise AssertionError(f"no install runs after the double click; The Rafters is {chip(rafters())!r}")
+    state, _ = install_ends("The Rafters")
+    assert state == "up to date", f"a double click on Install ended {state!r}"
+    showing_filter("All")
+    showing_view("Cards", R.LIST)
 
 def changelog_opens_and_closes():
     showing_filter("Plugins")
@@ -102,6 +195,35 @@ def changelog_opens_and_closes():
     wait("the changelog to go", lambda: not find(a, R.PUSH_BUTTON, "Close"))
     showing_filter("All")
 
+def wrong_digest_in_the_table():
+    showing_view("Table", R.TABLE)
+    showing_filter("Standalone")
+    lx = lambda: card("LX Bundle Sheet Editor")
+    act(find(lx(), R.PUSH_BUTTON, "Install \u2192"))
+    wait("the download to start", lambda: busy(lx()) or alert_text(lx()))
+    alert = wait("the refusal in the row", lambda: not busy(lx()) and alert_text(lx()), 30)
+    assert alert == "The download doesn't match what 127.0.0.1 published (sha256 mismatch). Try again.", alert
+    showing_filter("All")
+    showing_view("Cards", R.LIST)
+
+def check_now_during_a_download():
+    # The refresh rebuilds every card; the running update stays on The Hall's new card and ends.
+    showing_filter("Plugins")
+    hall = card("The Hall")
+    act(in_sight(hall, R.PUSH_BUTTON, "Update \u2192"))
+    act(in_sight(card("The Hall"), R.PUSH_BUTTON, "Update anyway"))
+    wait("the download to run", lambda: (p := progress_text(card("The Hall"))) and p.startswith("Downloading\u2026 "))
+    old = card("The Hall")
+    act(find(a, R.PUSH_BUTTON, "Check now"))
+    wait("the refresh to rebuild the cards", lambda: gone(old), 30)
+    new = card("The Hall")
+    progress = progress_text(new)
+    assert progress and busy(new), f"after the refresh The Hall shows {progress!r}, busy {busy(new)}"
+    print(f"  after the refresh: {progress}")
+    state, seen = install_ends("The Hall")
+    assert state == "up to date", (state, seen)
+    showing_filter("All")
+
 def table_after_table():
     act(find(a, R.PUSH_BUTTON, "Table"))
     wait("the table", lambda: find(a, R.TABLE, "Products") and find(a, R.TABLE_COLUMN_HEADER, "PRODUCT"))
@@ -111,6 +233,8 @@ def table_after_table():
 
 def keyboard_alone():
     focus_window()
+    f = focused(a)
+    print(f"  focus before: {f and f.get_role_name()} {f and f.get_name()!r} of {f and owner(f)!r}")
     seen = []
     while "What Changed?" not in seen:
         assert len(seen) < 24, f"Tab never reached a changelog link: {seen}"
@@ -156,10 +280,20 @@ def resumes_after_a_restart():
     showing_filter("All")
 
 failed = 0
-checks = (own_update_row, check_now_refreshes, wrong_digest_is_refused, install_then_uninstall,
-          changelog_opens_and_closes, table_after_table, keyboard_alone, closes_during_a_download)
+checks = (own_update_row, check_now_refreshes, wrong_digest_in_the_table, wrong_digest_is_refused,
+          table_after_table, changelog_opens_and_closes, keyboard_alone, two_installs_together,
+          uninstall_then_install_by_keyboard, double_click_installs, check_now_during_a_download,
+          closes_during_a_download)
 if sys.argv[2:] == ["resume"]:
     checks = (resumes_after_a_restart,)
+# GUI_CHECKS="name,name" runs only those (the window's state then differs from a full run).
+elif only := os.environ.get("GUI_CHECKS"):
+    checks = tuple(c for c in checks if c.__name__ in only.split(","))
+def back_to_the_start():  # after a failed check: the cards of all products, as the next one expects
+    for name in ("Cards", "All"):
+        act(find(a, R.PUSH_BUTTON, name))
+    wait("the cards", lambda: find(a, R.LIST, "Products"))
+
 for check in checks:
     t = time.monotonic()
     try:
@@ -168,6 +302,7 @@ for check in checks:
         failed += 1; print(f"FAIL {check.__name__}: {e!r}")
         try:
             shot(f"{OUT}/fail-{check.__name__}.png")
+            back_to_the_start()
         except Exception:
             pass
 print(f"gui: {len(checks) - failed} passed, {failed} failed")

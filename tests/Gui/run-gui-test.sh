@@ -1,5 +1,6 @@
 #!/bin/bash
-# run-gui-test.sh OUTDIR DRIVER [offline]: uses the real window as a person would, on the demo site.
+# run-gui-test.sh OUTDIR DRIVER [offline|closes-itself]: uses the real window as a person would, on
+# the demo site.
 # Starts Xvfb, a private D-Bus session, the AT-SPI bus launcher and registry (each by pid), then the
 # README's run command, scripts/run.sh, as a new user types it (it builds what is missing, serves the
 # demo site and opens the window), with a throwaway demo folder (site, Wine prefix, the program's
@@ -7,8 +8,9 @@
 # window through its accessibility tree and the keyboard. Then the window gets the close request a
 # window manager sends when a person closes it: run.sh must end with 0 and its demo site must be
 # stopped. With "offline", the demo site is made but not served, and the demo program starts with
-# only the cached copy of an earlier check. Fails when the program prints any QML warning. Exits 77
-# (skipped) when no X server can start.
+# only the cached copy of an earlier check. With "closes-itself", the driver has made the program
+# close on its own (its own update): no close request is sent, and the same end is expected. Fails
+# when the program prints any QML warning. Exits 77 (skipped) when no X server can start.
 set -euo pipefail
 OUT=$(mkdir -p "$1" && cd "$1" && pwd); DRIVER=$2; MODE=${3:-online}
 HERE=$(cd "$(dirname "$0")" && pwd); ROOT=$(cd "$HERE/../.." && pwd)
@@ -74,11 +76,13 @@ export QUENMARK_GUI_LAUNCHER_PID=$LAUNCHER
 echo "program and driver: $(( ($(date +%s%N) - T1) / 1000000 )) ms"
 
 # Closed as a person closes it, the window ends the program with 0, and run.sh stops the demo site.
-/usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE"
+if [ "$MODE" != closes-itself ]; then
+    /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE"
+fi
 for _ in $(seq 100); do kill -0 "$LAUNCHER" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$LAUNCHER" 2>/dev/null; then
     import -window root "$OUT/close-not-answered.png" 2>/dev/null || true
-    echo "FAIL: the program still runs 10 s after its window was asked to close" >&2; exit 1
+    echo "FAIL: the program still runs 10 s after its window was asked to close (or closed itself)" >&2; exit 1
 fi
 rc=0; wait "$LAUNCHER" || rc=$?; LAUNCHER=""
 [ $rc -eq 0 ] || { tail -n 20 "$OUT/app.log"; echo "FAIL: closing the window ended the program with $rc" >&2; exit 1; }

@@ -304,6 +304,52 @@ private slots:
         QVERIFY(!vm->StatusLine().contains(QStringLiteral("update")));
     }
 
+    // Offline with no copy to fall back on, there is no earlier check to show: the window says
+    // so instead of promising the last successful check.
+    void firstStartOffline_hasNoCatalog_untilOneArrives()
+    {
+        QFile::remove(m_home->DataFolder() + QStringLiteral("/catalog.json"));
+        CannedResponse failure;
+        failure.Status = 503;
+        m_server->Serve("/catalog.json", failure);
+        const auto vm = Make();
+        QSignalSpy hasCatalog(vm.get(), &MainViewModel::hasCatalogChanged);
+        Refresh(*vm);
+        QVERIFY(vm->IsOffline());
+        QVERIFY(!vm->HasCatalog());
+        QCOMPARE(hasCatalog.count(), 0);
+
+        ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")});
+        Refresh(*vm);
+        QVERIFY(!vm->IsOffline());
+        QVERIFY(vm->HasCatalog());
+        QCOMPARE(hasCatalog.count(), 1);
+
+        // From now on the site being down shows the cached copy.
+        m_server->Serve("/catalog.json", failure);
+        Refresh(*vm);
+        QVERIFY(vm->IsOffline());
+        QVERIFY(vm->HasCatalog());
+    }
+
+    void windowPlace_isKeptThroughEverySave()
+    {
+        AppSettings settings;
+        settings.Window = WindowState{-1200, 50, 1000, 700, true};
+        SaveSettings(settings);
+        const auto vm = Make();
+        QCOMPARE(vm->SavedWindow(), settings.Window);
+
+        vm->SetViewMode(ViewMode::Table);
+        QCOMPARE(SettingsStore(m_home->DataFolder()).Load().Window, settings.Window);
+
+        const WindowState moved{30, 40, 800, 600, false};
+        vm->RememberWindow(moved);
+        const AppSettings saved = SettingsStore(m_home->DataFolder()).Load();
+        QCOMPARE(saved.Window, std::optional(moved));
+        QCOMPARE(saved.View, QStringLiteral("Table"));
+    }
+
     void refreshWithoutCatalog_emptiesTheRows_andSavesNothing()
     {
         ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")});
@@ -327,23 +373,38 @@ private slots:
         QVERIFY(!vm->IsBusy());
     }
 
-    void refreshWhileBusy_doesNothing()
+    void refreshWhileBusy_runsOnceMoreAfterIt()
     {
-        ServeCatalog({Plugin("a-comp", "Comp")}, std::chrono::milliseconds(400));
+        ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")}, std::chrono::milliseconds(400));
         const auto vm = Make();
         QSignalSpy canExecute(vm->RefreshCommand(), &AsyncCommand::canExecuteChanged);
         QFuture<void> first = vm->RefreshAsync();
         QVERIFY(vm->IsBusy());
         QVERIFY(!vm->RefreshCommand()->CanExecute());
         QCOMPARE(vm->StatusLine(), QStringLiteral("Checking 127.0.0.1\u2026"));
-        QFuture<void> second = vm->RefreshAsync();
-        QVERIFY(second.isFinished());
         vm->RefreshCommand()->Execute(); // cannot execute: nothing happens
+        QCOMPARE(canExecute.count(), 1);
+
+        // Asked for twice while the first runs (two installs ending): one more refresh, after it.
+        QFuture<void> second = vm->RefreshAsync();
+        QFuture<void> third = vm->RefreshAsync();
+        QVERIFY(!second.isFinished());
         QVERIFY(Await(first));
-        QVERIFY(!vm->IsBusy());
-        QVERIFY(vm->RefreshCommand()->CanExecute());
-        QCOMPARE(canExecute.count(), 2); // at the start and at the end
         QCOMPARE(m_server->HitCount("/catalog.json"), 1);
+        QCOMPARE(vm->Rows()->ItemAt<ProductRowViewModel>(0)->InstalledVersion(), QStringLiteral("\u2014"));
+        QVERIFY(!second.isFinished()); // the queued one runs now, its catalog 400 ms away
+        QVERIFY(vm->IsBusy());
+
+        // What an install changed after the first refresh had looked: the second one sees it.
+        WriteUninstallEntries(m_prefix->path(), {{"a-comp", "1.0.0"}});
+        QVERIFY(Await(second));
+        QVERIFY(Await(third));
+        QVERIFY(!vm->IsBusy());
+        QCOMPARE(m_server->HitCount("/catalog.json"), 2);
+        QCOMPARE(vm->Rows()->ItemAt<ProductRowViewModel>(0)->InstalledVersion(), QStringLiteral("1.0.0"));
+        QCOMPARE(vm->UpdatesAvailable(), 1);
+        QVERIFY(vm->RefreshCommand()->CanExecute());
+        QCOMPARE(canExecute.count(), 4); // at the start and at the end of each
     }
 
     void showModal_opensTheFirstChangelog()

@@ -43,6 +43,7 @@ private:
     std::optional<ProductInstaller> m_installer;
     std::optional<ProductArtService> m_pictures;
     QStringList m_events; // "refresh", "quit 0", "changelog"
+    std::function<void()> m_onRefresh; // also run when a row asks for a refresh
     QByteArray m_installerBytes;
 
     QString Path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
@@ -91,6 +92,8 @@ private:
             *m_pictures, false,
             [this] {
                 m_events.append(QStringLiteral("refresh"));
+                if (m_onRefresh)
+                    m_onRefresh();
                 return QtFuture::makeReadyFuture();
             },
             ProductRowViewModel::TargetProvider(), std::move(context));
@@ -110,6 +113,7 @@ private slots:
         m_env = std::make_unique<ScopedEnv>();
         m_server = std::make_unique<LoopbackServer>();
         m_events.clear();
+        m_onRefresh = nullptr;
 
         // Wine's stand-in: records the program and its arguments, then exits with a code the
         // service does not look at.
@@ -382,10 +386,22 @@ private slots:
         status.Kind = ProductKind::Standalone;
         const auto row = Make(status);
         QVERIFY(row->IsSelf());
+        // When the list is refreshed, before the program closes, the row says why it will close.
+        QString messageAtRefresh;
+        bool busyAtRefresh = false;
+        bool cancellableAtRefresh = true;
+        m_onRefresh = [&] {
+            messageAtRefresh = row->StatusMessage();
+            busyAtRefresh = row->IsBusy();
+            cancellableAtRefresh = row->GetItCancelCommand()->CanExecute();
+        };
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
         QCOMPARE(m_events, (QStringList{"refresh", "quit 0"}));
         QTRY_COMPARE(WineLog().size(), 1); // started, not waited for
-
+        QCOMPARE(messageAtRefresh, QStringLiteral("The Installer will close to finish the update"));
+        QVERIFY(busyAtRefresh); // nothing else starts meanwhile
+        QVERIFY(!cancellableAtRefresh); // the new installer runs already: nothing to cancel
+        QVERIFY(!row->GetItCommand()->CanExecute());
     }
 
     void ownUpdate_failed_doesNotQuit()
@@ -410,6 +426,9 @@ private slots:
         QVERIFY(!row->IsBusy());
         QVERIFY(row->HasOperationError());
         QVERIFY2(row->OperationError()->startsWith(QStringLiteral("Something went wrong")), qPrintable(*row->OperationError()));
+        // The cause, not the thread pool's wrapper: the folder and the system's reason.
+        QVERIFY2(row->OperationError()->contains(Path(QStringLiteral("blocked/Downloads"))), qPrintable(*row->OperationError()));
+        QVERIFY2(row->OperationError()->endsWith(QStringLiteral(": Not a directory")), qPrintable(*row->OperationError()));
         QVERIFY(m_events.isEmpty());
         QVERIFY(row->GetItCommand()->CanExecute());
     }

@@ -6,10 +6,13 @@
 
 #include "ViewModels/ObjectListModel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace Quenmark::Testing {
 
@@ -36,6 +39,7 @@ signals:
 class FakeRow : public QObject {
     Q_OBJECT
     Q_PROPERTY(QImage Screenshot MEMBER Screenshot NOTIFY changed)
+    Q_PROPERTY(QString ProductId MEMBER ProductId NOTIFY changed)
     Q_PROPERTY(QString Name MEMBER Name NOTIFY changed)
     Q_PROPERTY(QString StatusText MEMBER StatusText NOTIFY changed)
     Q_PROPERTY(QString KindLabel MEMBER KindLabel NOTIFY changed)
@@ -52,7 +56,10 @@ class FakeRow : public QObject {
     Q_PROPERTY(bool ShowUninstallLink MEMBER ShowUninstallLink NOTIFY changed)
     Q_PROPERTY(QString GetItLabel MEMBER GetItLabel NOTIFY changed)
     Q_PROPERTY(bool ShowGetIt MEMBER ShowGetIt NOTIFY changed)
+    // The get-it command's can-execute state, as the real row's `CanGetIt` sets it.
+    Q_PROPERTY(bool CanGetIt READ CanGetIt WRITE SetCanGetIt NOTIFY changed)
     Q_PROPERTY(bool IsBusy MEMBER IsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool IsInstallerRunning MEMBER IsInstallerRunning NOTIFY changed)
     Q_PROPERTY(double Percent MEMBER Percent NOTIFY changed)
     Q_PROPERTY(bool Indeterminate MEMBER Indeterminate NOTIFY changed)
     Q_PROPERTY(QString StatusMessage MEMBER StatusMessage NOTIFY changed)
@@ -79,6 +86,13 @@ public:
     QObject* ShowChangelogCommand() { return &m_showChangelog; }
     QObject* UninstallCommand() { return &m_uninstall; }
     QObject* GetItCommand() { return &m_getIt; }
+    bool CanGetIt() const { return m_getIt.CanExecute; }
+    void SetCanGetIt(bool can)
+    {
+        m_getIt.CanExecute = can;
+        emit m_getIt.changed();
+        emit changed();
+    }
     QObject* GetItCancelCommand() { return &m_getItCancel; }
     QObject* ConfirmUninstallCommand() { return &m_confirmUninstall; }
     QObject* DismissUninstallConfirmCommand() { return &m_dismissUninstall; }
@@ -86,6 +100,7 @@ public:
     QObject* DismissBreakingUpdateConfirmCommand() { return &m_dismissBreaking; }
 
     QImage Screenshot;
+    QString ProductId = QStringLiteral("the-hall");
     QString Name = QStringLiteral("The Hall");
     QString StatusText = QStringLiteral("update available");
     QString KindLabel = QStringLiteral("Plugin");
@@ -103,6 +118,7 @@ public:
     QString GetItLabel = QStringLiteral("Update \u2192");
     bool ShowGetIt = true;
     bool IsBusy = false;
+    bool IsInstallerRunning = false;
     double Percent = 0;
     bool Indeterminate = false;
     QString StatusMessage;
@@ -147,6 +163,7 @@ class FakeMain : public QObject {
     Q_PROPERTY(bool IsCardsView MEMBER IsCardsView NOTIFY changed)
     Q_PROPERTY(bool IsTableView MEMBER IsTableView NOTIFY changed)
     Q_PROPERTY(bool IsOffline MEMBER IsOffline NOTIFY changed)
+    Q_PROPERTY(bool HasCatalog MEMBER HasCatalog NOTIFY changed)
     Q_PROPERTY(bool HasMusicSystemChoice MEMBER HasMusicSystemChoice NOTIFY changed)
     Q_PROPERTY(bool ShowAaxOption MEMBER ShowAaxOption NOTIFY changed)
     Q_PROPERTY(bool IncludeAax MEMBER IncludeAax NOTIFY changed)
@@ -192,14 +209,34 @@ public:
         m_rows.Append(row);
         return row;
     }
-    // What a refresh does: every row anew, as many as before.
-    Q_INVOKABLE void renewRows()
+    // What a refresh does: every row anew, as many as before, for the same products; `props` are
+    // set on every new row before the list has it. With `dropOld`, the old rows are deleted later,
+    // as the real refresh deletes them.
+    Q_INVOKABLE void renewRows(const QVariantMap& props = {}, bool dropOld = false)
     {
-        const int count = m_rows.Count();
+        QList<QObject*> old;
+        for (int i = 0; i < m_rows.Count(); ++i)
+            old.append(m_rows.At(i));
+        QList<FakeRow*> fresh;
+        for (int i = 0; i < m_rows.Count(); ++i) {
+            auto* row = new FakeRow(this);
+            const auto* old = qobject_cast<FakeRow*>(m_rows.At(i));
+            row->ProductId = old->ProductId;
+            row->Name = old->Name;
+            for (auto it = props.begin(); it != props.end(); ++it)
+                row->setProperty(it.key().toUtf8().constData(), it.value());
+            fresh.append(row);
+        }
         m_rows.Clear();
-        for (int i = 0; i < count; ++i)
-            m_rows.Append(new FakeRow(this));
+        for (FakeRow* row : fresh)
+            m_rows.Append(row);
+        if (dropOld)
+            for (QObject* row : old)
+                row->deleteLater();
     }
+    // What the event loop does when the program quits: the deletions asked for run, and nothing
+    // queued for later (Qt.callLater) runs any more.
+    Q_INVOKABLE void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     Q_INVOKABLE QObject* addMusicSystem(const QString& title)
     {
         auto* option = new FakeMusicSystem(this);
@@ -221,6 +258,7 @@ public:
     bool IsCardsView = true;
     bool IsTableView = false;
     bool IsOffline = false;
+    bool HasCatalog = true;
     bool HasMusicSystemChoice = false;
     bool ShowAaxOption = false;
     bool IncludeAax = false;

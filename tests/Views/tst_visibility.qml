@@ -160,7 +160,7 @@ TestCase {
         compare(T.child(line, "uninstall").visible, d.uninstall)
         compare(T.child(line, "uninstallConfirm").visible, d.confirmU)
         compare(T.child(line, "breakingConfirm").visible, d.confirmB)
-        verify(!T.child(line, "error"), "errors show in the cards only")
+        compare(T.child(line, "error").visible, false)
     }
 
     function test_card_flags_data() {

@@ -142,9 +142,19 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
             return 0;
         }
     } else {
-        // Room doubles whenever it runs out: a body grown chunk by chunk is reallocated and copied so
-        // often that a catalog of a few megabytes took twice as long to arrive as to read from a file.
+        // A body of announced length gets its room once: grown by doubling, a 21 MiB catalog ended
+        // in a 32 MiB buffer, and its last move held 16 and 32 MiB at once. The announcement is
+        // only a hint (one over the cap fails anyway): a longer body, or one decoded to more, grows from there.
         QByteArray& body = response.Body;
+        if (body.isEmpty() && body.capacity() == 0) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0 && qint64(length) <= transfer.request.MaxBodyBytes)
+                body.reserve(qsizetype(length));
+        }
+        // Otherwise room doubles whenever it runs out: a body grown chunk by chunk is reallocated and
+        // copied so often that a catalog of a few megabytes took twice as long to arrive as to read
+        // from a file.
         if (body.capacity() - body.size() < chunk.size())
             body.reserve(std::max(2 * body.capacity(), body.size() + chunk.size()));
         body.append(chunk);

@@ -4,6 +4,7 @@
 #include "Services/Installing/ProductInstaller.h"
 
 #include "Services/Common/Blank.h"
+#include "Services/Common/FileSystemError.h"
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Installing/DownloadLock.h"
 
@@ -126,14 +127,19 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
 {
     if (stop.stop_requested())
         throw OperationCanceled();
+    // Asked first: without Wine the installer could never start, and the whole download would be
+    // for nothing. (Never the case on Windows.)
+    if (!Platform::CanStartThroughShell())
+        return Ready(InstallOutcome::Failed(
+            QStringLiteral("Wine is needed to run Windows installers, and it isn't installed. Install it (usually "
+                           "\u201Csudo apt install wine\u201D), then try again.")));
     // An id or a final name that is not one plain file-name component would land outside the
     // folder; refused before any request.
     const std::optional<QString> target = TargetPath(productId, artifact);
     if (!target)
         return Ready(InstallOutcome::Failed(Describe(DownloadFailure::Other)));
     const QString folder = QFileInfo(*target).path();
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(("Could not create the downloads folder " + folder).toStdString());
+    FileSystemError::CreateFolder(folder, u"downloads folder");
 
     DownloadLock lock(*target, stop); // until the installer has started: then another install may reuse the file
     if (IsAlreadyValid(*target, artifact, stop)) {

@@ -75,6 +75,39 @@ TEST_F(HttpClientTest, DecodesEveryAnnouncedEncodingWholeOrChunked)
     }
 }
 
+// A body whose length is announced is received into room of that size, not into a buffer doubled
+// past it (which held a 21 MiB catalog in 32 MiB, after holding 16 and 32 at once); one without an
+// announced length, or decoded to more than was sent, still arrives whole.
+TEST_F(HttpClientTest, AnnouncedLengthIsTheRoomTheBodyTakes)
+{
+    const std::string body = Text(3 * 1024 * 1024 + 123);
+    struct Case {
+        const char* name;
+        bool chunked;
+        ContentEncoding encoding;
+        bool exactRoom;
+    } const cases[] = {
+        {"announced", false, ContentEncoding::Identity, true},
+        {"chunked", true, ContentEncoding::Identity, false},
+        {"gzip, announced length is the encoded one", false, ContentEncoding::Gzip, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedResponse canned;
+        canned.Body = body;
+        canned.Chunked = c.chunked;
+        canned.Encoding = c.encoding;
+        canned.PieceSize = 64 * 1024;
+        m_server.Serve("/big", canned);
+        const HttpResponse response = Get(m_server.Url("/big"));
+        ASSERT_EQ(response.Error, HttpError::None) << response.Detail.toStdString();
+        EXPECT_TRUE(response.Body.toStdString() == body);
+        if (c.exactRoom) {
+            EXPECT_EQ(response.Body.capacity(), qsizetype(body.size()));
+        }
+    }
+}
+
 TEST_F(HttpClientTest, CapCountsDecodedBytes)
 {
     struct Case {
