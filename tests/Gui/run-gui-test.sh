@@ -93,7 +93,8 @@ echo "the window closed with exit code 0$([ "$MODE" = offline ] || echo "; the d
 
 # The download the close cut short goes on after a restart: the program is started again as before,
 # finishes that update, and the site's log shows the range request that fetched only the rest.
-if [ "$MODE" != offline ] && [ "$DRIVER" = driver.py ]; then
+if [ "$MODE" != offline ] && [ "$DRIVER" = driver.py ] &&
+   [[ -z ${GUI_CHECKS:-} || ,$GUI_CHECKS, == *,closes_during_a_download,* ]]; then
     ls "$QUENMARK_DEMO_DIR"/data/Quenmark/Installer/Downloads/the-ninefold/*.part* 2>/dev/null ||
         { echo "FAIL: closing the window during the download left no .part file to go on from" >&2; exit 1; }
     setsid bash "$ROOT/scripts/run.sh" >>"$OUT/app.log" 2>&1 </dev/null & LAUNCHER=$!
