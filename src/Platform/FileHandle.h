@@ -85,6 +85,13 @@ struct OpenedFile {
 // Opens a regular file for reading. A symbolic link is not followed and a FIFO never blocks.
 OpenedFile OpenForReading(const std::u16string& path);
 
+// Opens an existing file to go on writing at its end, held as a created file is (on Windows no one
+// else may open it). Every write appends (O_APPEND, append-only access), so reads by position on
+// another thread never move where the next write lands. Only a plain file of our own is taken: a symbolic link is not followed, a
+// FIFO or device never blocks, and a file of another user or with a second name (a hard link to
+// some other file) is NotRegular, so the caller starts afresh instead of writing into it.
+OpenedFile OpenForAppending(const std::u16string& path);
+
 // Whether a folder stands at the name (a symbolic link to one does not count).
 bool IsFolder(const std::u16string& path);
 

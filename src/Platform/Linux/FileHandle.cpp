@@ -173,6 +173,37 @@ OpenedFile OpenForReading(const std::u16string& path)
     return result;
 }
 
+OpenedFile OpenForAppending(const std::u16string& path)
+{
+    OpenedFile result;
+    int fd;
+    do
+        fd = ::open(ToUtf8(path).c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            result.Status = OpenStatus::Missing;
+        else if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            result.Status = OpenStatus::NotRegular;
+        result.Detail = ErrorText(errno);
+        return result;
+    }
+    FileHandle file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.Detail = ErrorText(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
+        result.Status = OpenStatus::NotRegular;
+        return result;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    result.Status = OpenStatus::Opened;
+    result.File = std::move(file);
+    return result;
+}
+
 bool IsFolder(const std::u16string& path)
 {
     struct stat info {};

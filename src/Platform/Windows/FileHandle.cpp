@@ -193,6 +193,34 @@ OpenedFile OpenForReading(const std::u16string& path)
     return result;
 }
 
+OpenedFile OpenForAppending(const std::u16string& path)
+{
+    OpenedFile result;
+    // As CreateExclusive holds a new file: no sharing, DELETE access for the rename into place.
+    // Append access without write access: every write lands at the end, wherever a positional read
+    // has left the file pointer.
+    HANDLE handle = CreateFileW(Wide(path), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE | DELETE, 0, nullptr,
+                                OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        result.Status = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenStatus::Missing
+                        : error == ERROR_ACCESS_DENIED                                 ? OpenStatus::NotRegular
+                                                                                       : OpenStatus::Failed;
+        result.Detail = SystemMessage(error);
+        return result;
+    }
+    FileHandle file(handle);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsPlainFile(handle) || !GetFileInformationByHandle(handle, &info) || info.nNumberOfLinks != 1) {
+        result.Status = OpenStatus::NotRegular;
+        return result;
+    }
+    result.Status = OpenStatus::Opened;
+    result.File = std::move(file);
+    return result;
+}
+
 bool IsFolder(const std::u16string& path)
 {
     return IsDirectory(GetFileAttributesW(Wide(path)));
