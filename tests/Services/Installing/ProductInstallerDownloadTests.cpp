@@ -28,6 +28,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A progress text without the speed and time left, which appear only on a transfer slow enough
+// to measure (a loaded sanitizer run may be).
+QString BytesPart(const QString& message)
+{
+    return message.section(QStringLiteral(" \u00B7 "), 0, 0);
+}
+
 std::string Body(std::size_t size)
 {
     std::string body(size, '\0');
@@ -112,10 +119,10 @@ TEST_F(DownloadTest, FreshDownloadReportsEveryChunkThenVerifiesAndMovesIntoPlace
         EXPECT_GT(*all[i].PercentComplete, last);
         last = *all[i].PercentComplete;
         EXPECT_TRUE(all[i].Message.startsWith("Downloading\u2026 ")) << all[i].Message.toStdString();
-        EXPECT_TRUE(all[i].Message.endsWith(" / 1.2 MB")) << all[i].Message.toStdString();
+        EXPECT_TRUE(BytesPart(all[i].Message).endsWith(" / 1.2 MB")) << all[i].Message.toStdString();
     }
     EXPECT_EQ(last, 100.0);
-    EXPECT_EQ(all[all.size() - 2].Message, "Downloading\u2026 1.2 MB / 1.2 MB");
+    EXPECT_EQ(BytesPart(all[all.size() - 2].Message), "Downloading\u2026 1.2 MB / 1.2 MB");
     // The bytes on disk are the bytes sent: no content coding is asked for.
     EXPECT_EQ(m_server.Requests().back().Headers.count("Accept-Encoding"), 0u);
 }
@@ -133,7 +140,7 @@ TEST_F(DownloadTest, WithoutContentLengthTheCatalogSizeIsTheTotal)
     const std::vector<InstallProgress> all = reports.All();
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(*all[all.size() - 2].PercentComplete, 150.0);
-    EXPECT_EQ(all[all.size() - 2].Message, "Downloading\u2026 300 KB / 200 KB");
+    EXPECT_EQ(BytesPart(all[all.size() - 2].Message), "Downloading\u2026 300 KB / 200 KB");
     EXPECT_FALSE(QFile::exists(Target() + ".part"));
     EXPECT_FALSE(QFile::exists(Target()));
 
