@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/Common/OrderedMap.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,6 +22,10 @@ struct AppSettings {
     std::optional<QString> MacTargetRoot;
     // Whether AAX is included on macOS; absent until the user has chosen (false is a choice).
     std::optional<bool> MacIncludeAax;
+    // The update the user holds back, per product id: the version skipped. The product shows
+    // "update skipped" until a newer version than this one is published. Written only when there
+    // is one, so a file without skips keeps the five members it always had.
+    OrderedMap<QString> SkippedVersions;
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -21,6 +21,9 @@ std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
             return reader.ReadOptionalString(value, settings.MacTargetRoot);
         if (JsonRecordReader::NameIs(key, "macIncludeAax"))
             return reader.ReadOptionalBool(value, settings.MacIncludeAax);
+        if (JsonRecordReader::NameIs(key, "skippedVersions"))
+            return reader.ReadMap(value, settings.SkippedVersions,
+                                  [&](JsonValue element, QString& version) { return reader.ReadString(element, version); });
         return true;
     });
 }
@@ -42,6 +45,15 @@ QByteArray AppSettingsJson::Write(const AppSettings& settings)
     writer.StringOrNull(settings.MacTargetRoot);
     writer.Name(u"macIncludeAax");
     writer.BoolOrNull(settings.MacIncludeAax);
+    if (!settings.SkippedVersions.empty()) {
+        writer.Name(u"skippedVersions");
+        writer.BeginObject();
+        for (const auto& [productId, version] : settings.SkippedVersions) {
+            writer.Name(productId);
+            writer.String(version);
+        }
+        writer.EndObject();
+    }
     writer.EndObject();
     return writer.Text();
 }

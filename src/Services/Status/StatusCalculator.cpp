@@ -5,6 +5,7 @@
 #include "Services/Status/VersionCompare.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -82,22 +83,29 @@ std::optional<Artifact> InstallerOrFirst(const Release& release, QStringView com
     return std::nullopt;
 }
 
+ChangeLine LineOf(const Release& release)
+{
+    QString summary = release.Summary.trimmed();
+    if (summary.isEmpty())
+        summary = QStringLiteral("(no summary)");
+    return ChangeLine{release.Version, release.Date, std::move(summary), release.SoundChange};
+}
+
+bool OfferedFor(const Release& release, const QString& target)
+{
+    return std::any_of(release.Artifacts.begin(), release.Artifacts.end(),
+                       [&](const Artifact& a) { return a.Os == target || a.Os == OperatingSystems::Any; });
+}
+
 // Every release newer than `installed` that offers something for the target system (or for every
 // system), in catalog order. No upper bound: the catalog decides what it lists.
 QList<ChangeLine> Changelog(const Product& product, const QString& installed, const QString& target)
 {
     QList<ChangeLine> lines;
     for (const Release& release : product.Releases) {
-        if (VersionCompare::Compare(release.Version, installed) <= 0)
+        if (VersionCompare::Compare(release.Version, installed) <= 0 || !OfferedFor(release, target))
             continue;
-        const bool offered = std::any_of(release.Artifacts.begin(), release.Artifacts.end(),
-                                         [&](const Artifact& a) { return a.Os == target || a.Os == OperatingSystems::Any; });
-        if (!offered)
-            continue;
-        QString summary = release.Summary.trimmed();
-        if (summary.isEmpty())
-            summary = QStringLiteral("(no summary)");
-        lines.append(ChangeLine{release.Version, release.Date, std::move(summary), release.SoundChange});
+        lines.append(LineOf(release));
     }
     return lines;
 }
@@ -113,21 +121,9 @@ QList<QString> SoundChanges(const QList<ChangeLine>& lines)
 
 void ApplySoundChangeNote(ProductStatus& status, const QString& strongest)
 {
-    if (strongest == QLatin1String("breaking")) {
-        status.SoundChangeNote = QStringLiteral("Heads up: this changes how projects you've already saved will sound. "
-                                                "Finish any mix you have open before updating.");
-        status.SoundChangeIsWarning = true;
-        status.SoundChangeIsBreaking = true;
-    } else if (strongest == QLatin1String("versioned")) {
-        status.SoundChangeNote = QStringLiteral("This changes the sound, but projects you've already saved will "
-                                                "still play back the way you made them.");
-        status.SoundChangeIsWarning = true;
-        status.SoundChangeIsBreaking = false;
-    } else {
-        status.SoundChangeNote = QStringLiteral("Safe to update \u2014 this won't change how your existing projects sound.");
-        status.SoundChangeIsWarning = false;
-        status.SoundChangeIsBreaking = false;
-    }
+    status.SoundChangeNote = StatusCalculator::SoundChangeNoteFor(strongest);
+    status.SoundChangeIsWarning = strongest == QLatin1String("breaking") || strongest == QLatin1String("versioned");
+    status.SoundChangeIsBreaking = strongest == QLatin1String("breaking");
 }
 
 // Newest version of an ordinary product: the catalog's Latest for the system when it has an entry
@@ -149,6 +145,28 @@ QString InstalledDisplay(const DetectedInstall& detected, const QString& install
         && VersionCompare::Compare(*detected.RegistryVersion, *detected.BundleVersion) != 0)
         return *detected.RegistryVersion + QStringLiteral("  (bundle ") + *detected.BundleVersion + u')';
     return installed;
+}
+
+// The releases the user may go back to: older than `reference` (the installed version, or the
+// newest when nothing is installed), each with the installer the product's get-it would pick in
+// it; a version listed twice is offered once, from its first release. Also the history the
+// confirmation reads what going back undoes from.
+void AddEarlierReleases(ProductStatus& status, const QString& productId, const Product& product,
+                        const QString& reference, const QString& target)
+{
+    if (reference.isEmpty())
+        return;
+    QSet<QString> offered;
+    for (const Release& release : product.Releases) {
+        if (OfferedFor(release, target))
+            status.ReleaseHistory.append(LineOf(release));
+        if (VersionCompare::Compare(release.Version, reference) >= 0 || offered.contains(release.Version))
+            continue;
+        if (std::optional<Artifact> installer = StatusCalculator::PickReleaseArtifact(productId, product, release, target)) {
+            offered.insert(release.Version);
+            status.EarlierReleases.append(EarlierRelease{LineOf(release), std::move(*installer)});
+        }
+    }
 }
 
 } // namespace
@@ -203,8 +221,13 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
     status.Kind = InstallKind(product, target) == AppKind ? ProductKind::Standalone : ProductKind::Plugin;
     status.Description = product.Description;
 
-    if (detected.State == InstallState::DetectionUnavailable || detected.State == InstallState::NotInstalled
-        || !detected.Version) {
+    const bool isInstalled = !(detected.State == InstallState::DetectionUnavailable
+                             || detected.State == InstallState::NotInstalled || !detected.Version);
+    if (isInstalled)
+        status.DetectedVersion = detected.Version;
+    AddEarlierReleases(status, productId, product, isInstalled ? *detected.Version : newest, target);
+
+    if (!isInstalled) {
         if (detected.State == InstallState::DetectionUnavailable) {
             status.Status = RowStatus::DetectionUnavailable;
             status.StatusText = NotDetectableText.toString();
@@ -347,9 +370,16 @@ std::optional<Artifact> StatusCalculator::PickDownloadArtifact(const QString& pr
     if (release == product.Releases.end())
         return std::nullopt;
 
+    return PickReleaseArtifact(productId, product, *release, target);
+}
+
+std::optional<Artifact> StatusCalculator::PickReleaseArtifact(const QString& productId, const Product& product,
+                                                              const Release& release, const std::optional<QString>& os)
+{
+    const QString target = TargetOs(os);
     const QStringView component = InstallKind(product, target) == AppKind ? AppKind : PluginComponent;
     QList<const Artifact*> candidates;
-    for (const Artifact& artifact : release->Artifacts) {
+    for (const Artifact& artifact : release.Artifacts) {
         // "any" artifacts (documentation, presets) are never an installer for this system.
         if (artifact.Os == target && artifact.Component == component && HasInstallerExtension(artifact, target))
             candidates.append(&artifact);
@@ -387,6 +417,39 @@ bool StatusCalculator::IsAddOnArtifact(const Artifact& artifact, const AddOnDef&
 {
     const QString target = TargetOs(os);
     return artifact.Component == addOn.Component && artifact.Os == target && HasInstallerExtension(artifact, target);
+}
+
+QString StatusCalculator::SoundChangeNoteFor(const QString& strongest)
+{
+    if (strongest == QLatin1String("breaking"))
+        return QStringLiteral("Heads up: this changes how projects you've already saved will sound. "
+                              "Finish any mix you have open before updating.");
+    if (strongest == QLatin1String("versioned"))
+        return QStringLiteral("This changes the sound, but projects you've already saved will "
+                              "still play back the way you made them.");
+    return QStringLiteral("Safe to update \u2014 this won't change how your existing projects sound.");
+}
+
+ProductStatus StatusCalculator::WithSkippedVersion(ProductStatus status, const std::optional<QString>& skippedVersion)
+{
+    // AvailableDisplay of an available update is the newest version itself.
+    if (status.Status != RowStatus::UpdateAvailable || !skippedVersion
+        || VersionCompare::Compare(status.AvailableDisplay, *skippedVersion) > 0)
+        return status;
+    status.Status = RowStatus::UpdateSkipped;
+    status.StatusText = QStringLiteral("update skipped");
+    status.DownloadArtifact.reset();
+    return status;
+}
+
+QList<ChangeLine> StatusCalculator::ReleasesBetween(const QList<ChangeLine>& history, const QString& target,
+                                                    const QString& installed)
+{
+    QList<ChangeLine> lines;
+    for (const ChangeLine& line : history)
+        if (VersionCompare::Compare(line.Version, target) > 0 && VersionCompare::Compare(line.Version, installed) <= 0)
+            lines.append(line);
+    return lines;
 }
 
 QString StatusCalculator::Strongest(const QList<QString>& soundChanges)
