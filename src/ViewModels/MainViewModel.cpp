@@ -1,6 +1,7 @@
 #include "ViewModels/MainViewModel.h"
 
 #include "BuildConfig.h"
+#include "Services/Status/SkippedVersions.h"
 
 #include <QStringList>
 
@@ -22,6 +23,7 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_knownProducts = settings.KnownProducts;
     m_macTargetRoot = settings.MacTargetRoot;
     m_macIncludeAax = settings.MacIncludeAax;
+    m_skippedVersions = settings.SkippedVersions;
 }
 
 MainViewModel::~MainViewModel()
@@ -258,7 +260,28 @@ void MainViewModel::SaveSettings() const
     settings.KnownProducts = m_knownProducts;
     settings.MacTargetRoot = m_macTargetRoot;
     settings.MacIncludeAax = m_macIncludeAax;
+    settings.SkippedVersions = m_skippedVersions;
     m_services.Settings.Save(settings);
+}
+
+QFuture<void> MainViewModel::SetSkippedVersion(const QString& productId, const std::optional<QString>& version)
+{
+    m_skippedVersions = version ? SkippedVersions::Skip(m_skippedVersions, productId, *version)
+                                : SkippedVersions::Unskip(m_skippedVersions, productId);
+    SaveSettings();
+    // A row's status never changes: the rows are built again, with the skip applied.
+    return RefreshAsync();
+}
+
+void MainViewModel::FollowChangelogProduct()
+{
+    if (!m_changelogVisible || !m_changelogProduct)
+        return;
+    for (ProductRowViewModel* row : std::as_const(m_allRows))
+        if (row->ProductId() == m_changelogProduct->ProductId()) {
+            SetChangelogProduct(row);
+            return;
+        }
 }
 
 void MainViewModel::ApplyFilter()
