@@ -141,8 +141,8 @@ ThemedBorder {
                         text: "What Changed?"
                         classes: ["link"]
                         command: card.row.ShowChangelogCommand
-                        // Also where earlier releases can be installed.
-                        visible: card.row.HasChanges || card.row.HasEarlierReleases
+                        // Also where earlier releases are installed and a skip is undone.
+                        visible: card.row.HasChanges || card.row.HasEarlierReleases || card.row.IsSkipped
                     }
                     CommandButton {
                         objectName: "skipVersion"
