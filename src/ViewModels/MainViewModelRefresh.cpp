@@ -157,8 +157,9 @@ void MainViewModel::BuildRows(const Catalog& catalog, const QSet<QString>& newId
         const bool isPlugin = product.Install && product.Install->Mac && product.Install->Mac->Kind == u"vst3";
         const DetectedInstall detected = detector.Detect(product);
         // A skipped update reads "update skipped" and is not counted below.
-        const ProductStatus status = StatusCalculator::WithSkippedVersion(calculator.Compute(id, product, detected),
-                                                                          SkippedVersions::Find(m_skippedVersions, id));
+        ProductStatus status = StatusCalculator::WithSkippedVersion(calculator.Compute(id, product, detected),
+                                                                    SkippedVersions::Find(m_skippedVersions, id));
+        StatusCalculator::AddEarlierReleases(status, id, product);
         ProductRowViewModel::TargetProvider pluginTarget;
         ProductRowViewModel::TargetProvider addOnTarget;
         if (isPlugin) {

@@ -64,7 +64,8 @@ struct ProductStatus {
     // Ordinary products only (empty for add-ons and the program itself). The detected version as
     // it is, without the display's remarks; absent when nothing is installed.
     std::optional<QString> DetectedVersion;
-    // The releases that can be installed instead of the installed (or newest) one, catalog order.
+    // Filled by StatusCalculator::AddEarlierReleases, for the window only. The releases that can be
+    // installed instead of the installed (or newest) one, catalog order.
     QList<EarlierRelease> EarlierReleases;
     // Every release offered for the system (an artifact for it or for "any"), catalog order: what
     // going back to an earlier release undoes is read from it (StatusCalculator::ReleasesBetween).

@@ -5,7 +5,6 @@
 #include "Services/Status/VersionCompare.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -147,28 +146,6 @@ QString InstalledDisplay(const DetectedInstall& detected, const QString& install
     return installed;
 }
 
-// The releases the user may go back to: older than `reference` (the installed version, or the
-// newest when nothing is installed), each with the installer the product's get-it would pick in
-// it; a version listed twice is offered once, from its first release. Also the history the
-// confirmation reads what going back undoes from.
-void AddEarlierReleases(ProductStatus& status, const QString& productId, const Product& product,
-                        const QString& reference, const QString& target)
-{
-    if (reference.isEmpty())
-        return;
-    QSet<QString> offered;
-    for (const Release& release : product.Releases) {
-        if (OfferedFor(release, target))
-            status.ReleaseHistory.append(LineOf(release));
-        if (VersionCompare::Compare(release.Version, reference) >= 0 || offered.contains(release.Version))
-            continue;
-        if (std::optional<Artifact> installer = StatusCalculator::PickReleaseArtifact(productId, product, release, target)) {
-            offered.insert(release.Version);
-            status.EarlierReleases.append(EarlierRelease{LineOf(release), std::move(*installer)});
-        }
-    }
-}
-
 } // namespace
 
 StatusCalculator::StatusCalculator(QString siteBase)
@@ -225,7 +202,6 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
                              || detected.State == InstallState::NotInstalled || !detected.Version);
     if (isInstalled)
         status.DetectedVersion = detected.Version;
-    AddEarlierReleases(status, productId, product, isInstalled ? *detected.Version : newest, target);
 
     if (!isInstalled) {
         if (detected.State == InstallState::DetectionUnavailable) {
@@ -417,6 +393,31 @@ bool StatusCalculator::IsAddOnArtifact(const Artifact& artifact, const AddOnDef&
 {
     const QString target = TargetOs(os);
     return artifact.Component == addOn.Component && artifact.Os == target && HasInstallerExtension(artifact, target);
+}
+
+void StatusCalculator::AddEarlierReleases(ProductStatus& status, const QString& productId, const Product& product,
+                                          const std::optional<QString>& os)
+{
+    // Older than the installed version, or than the newest when nothing is installed (which an
+    // ordinary product's AvailableDisplay then is).
+    const QString& reference = status.DetectedVersion ? *status.DetectedVersion : status.AvailableDisplay;
+    if (reference.isEmpty())
+        return;
+    const QString target = TargetOs(os);
+    for (const Release& release : product.Releases) {
+        if (!OfferedFor(release, target))
+            continue;
+        status.ReleaseHistory.append(LineOf(release));
+        if (VersionCompare::Compare(release.Version, reference) >= 0)
+            continue;
+        // A version listed twice is offered once, from its first release.
+        const bool listed = std::any_of(status.EarlierReleases.cbegin(), status.EarlierReleases.cend(),
+                                        [&](const EarlierRelease& e) { return e.Line.Version == release.Version; });
+        if (listed)
+            continue;
+        if (std::optional<Artifact> installer = PickReleaseArtifact(productId, product, release, target))
+            status.EarlierReleases.append(EarlierRelease{status.ReleaseHistory.constLast(), std::move(*installer)});
+    }
 }
 
 QString StatusCalculator::SoundChangeNoteFor(const QString& strongest)

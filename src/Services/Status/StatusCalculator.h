@@ -59,6 +59,13 @@ public:
     static std::optional<Artifact> PickDownloadArtifact(const QString& productId, const Product& product,
                                                         const std::optional<QString>& version,
                                                         const std::optional<QString>& os);
+    // Fills the status's EarlierReleases and ReleaseHistory (Compute leaves them empty: only the
+    // window offers going back, and the report has no use for them): the releases older than the
+    // installed version, or than the newest when nothing is installed, each with the installer the
+    // product's get-it would pick in it (a version listed twice once, from its first release), and
+    // every release offered for the system. For a status Compute made for this product.
+    static void AddEarlierReleases(ProductStatus& status, const QString& productId, const Product& product,
+                                   const std::optional<QString>& os = std::nullopt);
     // The product's installer in that release, chosen as PickDownloadArtifact chooses.
     static std::optional<Artifact> PickReleaseArtifact(const QString& productId, const Product& product,
                                                        const Release& release, const std::optional<QString>& os);

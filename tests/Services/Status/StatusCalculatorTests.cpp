@@ -446,12 +446,16 @@ TEST(StatusCalculatorTests, EarlierReleases)
         {"mac: its packages", DetectedInstall{}, u"mac"_s,
          {u"3.1.0 files/p-3.1.0.pkg"_s, u"2.0.0 files/p-2.0.0.pkg"_s, u"1.0.0 files/p-2.0.0.pkg"_s}},
     };
-    for (const Case& c : cases) {
-        const ProductStatus status = Calc.Compute(u"ninefold"_s, product, c.Detection, c.Os);
-        EXPECT_EQ(versions(status), c.Expected) << c.Why;
-    }
+    const auto compute = [&](const DetectedInstall& detection, const std::optional<QString>& os = std::nullopt) {
+        ProductStatus status = Calc.Compute(u"ninefold"_s, product, detection, os);
+        EXPECT_TRUE(status.EarlierReleases.isEmpty() && status.ReleaseHistory.isEmpty()); // the window's part
+        StatusCalculator::AddEarlierReleases(status, u"ninefold"_s, product, os);
+        return status;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(versions(compute(c.Detection, c.Os)), c.Expected) << c.Why;
 
-    const ProductStatus installed = Calc.Compute(u"ninefold"_s, product, Detected(InstallState::Installed, u"3.1.0"_s));
+    const ProductStatus installed = compute(Detected(InstallState::Installed, u"3.1.0"_s));
     EXPECT_EQ(installed.DetectedVersion, u"3.1.0"_s);
     // The history holds every release offered here ("any" counts), as the changelog does.
     QStringList history;
