@@ -278,10 +278,7 @@ private:
     void FollowOperation();
     void OnBusyOrInstallerChanged();
     void OnOperationErrorChanged();
-public:
     bool CanStartAction() const { return !m_op->IsBusy() && !m_op->IsInstallerRunning(); }
-
-private:
     const EarlierRelease* FindEarlierRelease(const QString& version) const;
     AsyncCommand* MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute);
     // An unexpected failure of an action: shown where an outcome's failure would be.

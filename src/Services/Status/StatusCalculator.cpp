@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -354,7 +355,8 @@ std::optional<Artifact> StatusCalculator::PickReleaseArtifact(const QString& pro
 {
     const QString target = TargetOs(os);
     const QStringView component = InstallKind(product, target) == AppKind ? AppKind : PluginComponent;
-    QList<const Artifact*> candidates;
+    // On the stack for the usual handful: the window asks this for every release of every product.
+    QVarLengthArray<const Artifact*, 8> candidates;
     for (const Artifact& artifact : release.Artifacts) {
         // "any" artifacts (documentation, presets) are never an installer for this system.
         if (artifact.Os == target && artifact.Component == component && HasInstallerExtension(artifact, target))
@@ -379,7 +381,7 @@ std::optional<Artifact> StatusCalculator::PickReleaseArtifact(const QString& pro
     for (const QString& variant : tables.VariantOrder)
         if (const Artifact* found = withVariant(variant))
             return *found;
-    return *candidates.first();
+    return *candidates.front();
 }
 
 std::optional<Artifact> StatusCalculator::PickAddOnArtifact(const Release& release, const AddOnDef& addOn,
@@ -404,6 +406,7 @@ void StatusCalculator::AddEarlierReleases(ProductStatus& status, const QString& 
     if (reference.isEmpty())
         return;
     const QString target = TargetOs(os);
+    status.ReleaseHistory.reserve(product.Releases.size());
     for (const Release& release : product.Releases) {
         if (!OfferedFor(release, target))
             continue;
