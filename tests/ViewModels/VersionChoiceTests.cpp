@@ -236,6 +236,34 @@ private slots:
         QCOMPARE(ReadFile(m_dir->path() + QStringLiteral("/wine.log")), QByteArray("<missing>"));
     }
 
+    // "Cancel" on the card stops an earlier release's download as it stops the get-it button's:
+    // idle again, no message, nothing run, nothing refreshed.
+    void earlierRelease_cancelledDuringItsDownload()
+    {
+        WriteUninstallEntries(Prefix(), {{QStringLiteral("the-hall"), QStringLiteral("3.1.0")}});
+        ServeCatalog();
+        CannedResponse slow;
+        slow.ContentType = "application/octet-stream";
+        slow.Body = m_installer.toStdString();
+        slow.PieceSize = 500;
+        slow.PieceDelay = std::chrono::milliseconds(200);
+        m_server->Serve("/dl/hall-3.0.0.exe", slow);
+        const auto vm = Make();
+        QVERIFY(Await(vm->RefreshAsync()));
+        ProductRowViewModel* hall = Row(*vm, QStringLiteral("The Hall"));
+        hall->AskInstallRelease(QStringLiteral("3.0.0"));
+        QFuture<void> install = hall->ConfirmReleaseCommand()->ExecuteAsync();
+        QVERIFY(QTest::qWaitFor([&] { return hall->StatusMessage().startsWith(QStringLiteral("Downloading\u2026 ")); }, 10000));
+        QVERIFY(hall->GetItCancelCommand()->CanExecute());
+        hall->GetItCancelCommand()->Execute();
+        QVERIFY(Await(install));
+        QVERIFY(!hall->IsBusy());
+        QCOMPARE(hall->OperationErrorText(), QString());
+        QCOMPARE(Row(*vm, QStringLiteral("The Hall")), hall); // no refresh
+        QCOMPARE(hall->InstalledVersion(), QStringLiteral("3.1.0"));
+        QCOMPARE(ReadFile(m_dir->path() + QStringLiteral("/wine.log")), QByteArray("<missing>"));
+    }
+
     // Skipping: "update skipped", not counted, remembered across a restart, offered again by a
     // newer release; "Don't skip" undoes it and leaves a file without skips as it was.
     void skip_acrossARestart_andANewerRelease_thenUnskip()
