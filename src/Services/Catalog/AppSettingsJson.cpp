@@ -51,6 +51,9 @@ std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
                 settings.Window.reset();
             return true;
         }
+        if (JsonRecordReader::NameIs(key, "skippedVersions"))
+            return reader.ReadMap(value, settings.SkippedVersions,
+                                  [&](JsonValue element, QString& version) { return reader.ReadString(element, version); });
         return true;
     });
 }
@@ -85,6 +88,15 @@ QByteArray AppSettingsJson::Write(const AppSettings& settings)
         writer.Integer(settings.Window->Height);
         writer.Name(u"maximized");
         writer.Bool(settings.Window->Maximized);
+        writer.EndObject();
+    }
+    if (!settings.SkippedVersions.empty()) {
+        writer.Name(u"skippedVersions");
+        writer.BeginObject();
+        for (const auto& [productId, version] : settings.SkippedVersions) {
+            writer.Name(productId);
+            writer.String(version);
+        }
         writer.EndObject();
     }
     writer.EndObject();
