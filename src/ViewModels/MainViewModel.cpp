@@ -1,6 +1,7 @@
 #include "ViewModels/MainViewModel.h"
 
 #include "BuildConfig.h"
+#include "Services/Status/SkippedVersions.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -23,6 +24,8 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_knownProducts = settings.KnownProducts;
     m_macTargetRoot = settings.MacTargetRoot;
     m_macIncludeAax = settings.MacIncludeAax;
+    m_window = settings.Window;
+    m_skippedVersions = settings.SkippedVersions;
 
     m_settingsTimer = new QTimer(this);
     m_settingsTimer->setSingleShot(true);
@@ -93,6 +96,14 @@ void MainViewModel::SetIsOffline(bool offline)
         return;
     m_isOffline = offline;
     emit isOfflineChanged();
+}
+
+void MainViewModel::SetHasCatalog(bool hasCatalog)
+{
+    if (m_hasCatalog == hasCatalog)
+        return;
+    m_hasCatalog = hasCatalog;
+    emit hasCatalogChanged();
 }
 
 void MainViewModel::SetUpdatesAvailable(int count)
@@ -283,7 +294,36 @@ void MainViewModel::WriteSettings() const
     settings.KnownProducts = m_knownProducts;
     settings.MacTargetRoot = m_macTargetRoot;
     settings.MacIncludeAax = m_macIncludeAax;
+    settings.Window = m_window;
+    settings.SkippedVersions = m_skippedVersions;
     m_services.Settings.Save(settings);
+}
+
+QFuture<void> MainViewModel::SetSkippedVersion(const QString& productId, const std::optional<QString>& version)
+{
+    m_skippedVersions = version ? SkippedVersions::Skip(m_skippedVersions, productId, *version)
+                                : SkippedVersions::Unskip(m_skippedVersions, productId);
+    SaveSettings();
+    // A row's status never changes: the rows are built again, with the skip applied.
+    return RefreshAsync();
+}
+
+void MainViewModel::FollowChangelogProduct()
+{
+    if (!m_changelogVisible || !m_changelogProduct)
+        return;
+    for (ProductRowViewModel* row : std::as_const(m_allRows))
+        if (row->ProductId() == m_changelogProduct->ProductId()) {
+            SetChangelogProduct(row);
+            return;
+        }
+}
+
+void MainViewModel::RememberWindow(const WindowState& window)
+{
+    m_window = window;
+    SaveSettings();
+    FlushSettings();
 }
 
 void MainViewModel::ApplyFilter()

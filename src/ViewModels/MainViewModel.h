@@ -48,6 +48,9 @@ class MainViewModel : public QObject {
     Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(QString StatusLine READ StatusLine NOTIFY statusLineChanged)
     Q_PROPERTY(bool IsOffline READ IsOffline NOTIFY isOfflineChanged)
+    // Whether the last refresh gave a catalog (from the site or the cache): offline without one,
+    // there is no earlier check to show.
+    Q_PROPERTY(bool HasCatalog READ HasCatalog NOTIFY hasCatalogChanged)
     Q_PROPERTY(int UpdatesAvailable READ UpdatesAvailable NOTIFY updatesAvailableChanged)
     Q_PROPERTY(int NewProductsAvailable READ NewProductsAvailable NOTIFY newProductsAvailableChanged)
     Q_PROPERTY(bool ChangelogVisible READ ChangelogVisible NOTIFY changelogVisibleChanged)
@@ -87,6 +90,7 @@ public:
     bool IsBusy() const { return m_isBusy; }
     const QString& StatusLine() const { return m_statusLine; }
     bool IsOffline() const { return m_isOffline; }
+    bool HasCatalog() const { return m_hasCatalog; }
     int UpdatesAvailable() const { return m_updatesAvailable; }
     int NewProductsAvailable() const { return m_newProductsAvailable; }
     bool ChangelogVisible() const { return m_changelogVisible; }
@@ -143,11 +147,20 @@ public:
     void FlushSettings();
     bool HasUnsavedSettings() const { return m_settingsChanged; }
     static constexpr std::chrono::milliseconds SettingsDelay{250};
+    // The window's place at its last close, as loaded; and its place now, kept with every later
+    // save of the settings and saved at once.
+    const std::optional<WindowState>& SavedWindow() const { return m_window; }
+    void RememberWindow(const WindowState& window);
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
     // The action state of the product (or add-on, "<product>+<add-on>") with this row id, which
     // every row built for it shares; created on first use and kept for the view model's life.
     ProductOperation* OperationFor(const QString& rowId);
+
+    // Remembers the user's skip of a product's update (a version) or forgets it (none), saves the
+    // settings and refreshes; the future finishes when the rows show it.
+    QFuture<void> SetSkippedVersion(const QString& productId, const std::optional<QString>& version);
+    const OrderedMap<QString>& SkippedVersions() const { return m_skippedVersions; }
 
     // The status line after a refresh with a catalog.
     static QString StatusLineFor(const CatalogResult& result, int newCount, int updates);
@@ -161,6 +174,7 @@ signals:
     void isBusyChanged();
     void statusLineChanged();
     void isOfflineChanged();
+    void hasCatalogChanged();
     void updatesAvailableChanged();
     void newProductsAvailableChanged();
     void changelogVisibleChanged();
@@ -180,6 +194,7 @@ private:
     void SetIsBusy(bool busy);
     void SetStatusLine(const QString& line);
     void SetIsOffline(bool offline);
+    void SetHasCatalog(bool hasCatalog);
     void SetUpdatesAvailable(int count);
     void SetNewProductsAvailable(int count);
     void SetChangelogVisible(bool visible);
@@ -191,6 +206,9 @@ private:
     ProductRowViewModel* MakeRow(const ProductStatus& status, bool isNew,
                                  ProductRowViewModel::TargetProvider targetProvider);
     void ReplaceRows(QList<ProductRowViewModel*> rows);
+    // The open changelog shows the row a refresh built for its product, so that what it offers
+    // (skip, earlier releases) is the current state.
+    void FollowChangelogProduct();
     // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
@@ -207,6 +225,7 @@ private:
     bool m_isBusy = false;
     QString m_statusLine;
     bool m_isOffline = false;
+    bool m_hasCatalog = false;
     int m_updatesAvailable = 0;
     int m_newProductsAvailable = 0;
     bool m_changelogVisible = false;
@@ -222,6 +241,8 @@ private:
     QList<QString> m_knownProducts;
     std::optional<QString> m_macTargetRoot;
     std::optional<bool> m_macIncludeAax;
+    std::optional<WindowState> m_window;
+    OrderedMap<QString> m_skippedVersions;
     bool m_loadingOptions = false;
     bool m_settingsChanged = false;
     QTimer* m_settingsTimer = nullptr;

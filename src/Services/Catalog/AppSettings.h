@@ -1,11 +1,25 @@
 #pragma once
 
+#include "Services/Common/OrderedMap.h"
+
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace Quenmark {
+
+// Where the window was when it last closed: its content area (without the window manager's frame)
+// in device-independent pixels, as it was while not maximised, and whether it was maximised.
+struct WindowState {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Maximized = false;
+
+    bool operator==(const WindowState&) const = default;
+};
 
 // The user's choices kept between runs in "settings.json". A new record holds the defaults. The
 // fields are in the order in which the file holds them.
@@ -20,6 +34,13 @@ struct AppSettings {
     std::optional<QString> MacTargetRoot;
     // Whether AAX is included on macOS; absent until the user has chosen (false is a choice).
     std::optional<bool> MacIncludeAax;
+    // The window's place at its last close; absent until the window has closed once. Written only
+    // when present, so a file without it keeps the five members of the older format.
+    std::optional<WindowState> Window;
+    // The update the user holds back, per product id: the version skipped. The product shows
+    // "update skipped" until a newer version than this one is published. Written only when there
+    // is one, so a file without skips keeps the five members it always had.
+    OrderedMap<QString> SkippedVersions;
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -17,10 +17,14 @@ namespace Quenmark {
 // defaults, strict value types. An explicit null for "filter", "view" or "knownProducts" keeps
 // that field's default ("All", "Cards", no ids) and a null inside "knownProducts" is left out, as
 // the catalog reader treats nulls in fields with a default; a null "macTargetRoot" or
-// "macIncludeAax" means no value.
+// "macIncludeAax" means no value. The window's place, "window" (an object of the integers "x",
+// "y", "width", "height" and the bool "maximized"), is read on its own: a null or a member of the
+// wrong shape leaves it absent without costing the other choices. "skippedVersions" is an object of
+// product id to version; a null keeps it empty and a null entry is left out.
 //
 // Writing gives one compact line with all five members in the record's order, absent values as
-// null, strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
+// null, then "window" where there is one, then "skippedVersions" only when it holds an entry (a
+// file without either is byte for byte what it was before they existed), strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
 // line break.
 class AppSettingsJson {
 public:

@@ -6,6 +6,7 @@
 #include "Services/Common/Blank.h"
 #include "Services/Common/FileSystemError.h"
 #include "Services/Common/OperationCanceled.h"
+#include "Services/Installing/DownloadLock.h"
 
 #include "Platform/KnownFolders.h"
 #include "Platform/Shell.h"
@@ -126,6 +127,12 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
 {
     if (stop.stop_requested())
         throw OperationCanceled();
+    // Asked first: without Wine the installer could never start, and the whole download would be
+    // for nothing. (Never the case on Windows.)
+    if (!Platform::CanStartThroughShell())
+        return Ready(InstallOutcome::Failed(
+            QStringLiteral("Wine is needed to run Windows installers, and it isn't installed. Install it (usually "
+                           "\u201Csudo apt install wine\u201D), then try again.")));
     // An id or a final name that is not one plain file-name component would land outside the
     // folder; refused before any request.
     const std::optional<QString> target = TargetPath(productId, artifact);
@@ -134,6 +141,7 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
     const QString folder = QFileInfo(*target).path();
     FileSystemError::CreateFolder(folder, u"downloads folder");
 
+    DownloadLock lock(*target, stop); // until the installer has started: then another install may reuse the file
     if (IsAlreadyValid(*target, artifact, stop)) {
         Report(progress, InstallStage::Verifying, 100.0, QStringLiteral("Already downloaded and verified."));
     } else if (std::optional<InstallOutcome> failed = DownloadAndVerify(artifact, *target, progress, stop)) {

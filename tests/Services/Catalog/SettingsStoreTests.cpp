@@ -4,6 +4,7 @@
 #include "Services/Catalog/AppSettingsJson.h"
 #include "Services/Catalog/SettingsStore.h"
 #include "Services/Status/NewProductTracker.h"
+#include "Services/Status/SkippedVersions.h"
 #include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,22 @@ TEST_F(SettingsStoreTest, TheDefaultsAreSavedAsOneCompactLine)
     EXPECT_EQ(ReadFile(), DefaultBytes); // no byte-order mark, no final line break
 }
 
+TEST_F(SettingsStoreTest, SkipsAreWrittenAfterTheFiveMembersAndOnlyWhenThereAreAny)
+{
+    // A file without skips is what it always was, member for member.
+    AppSettings settings;
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+    settings.SkippedVersions = SkippedVersions::Unskip(settings.SkippedVersions, QStringLiteral("the-hall"));
+    Store().Save(settings);
+    EXPECT_EQ(ReadFile(), DefaultBytes);
+
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("a+b"), QStringLiteral("1.0"));
+    Store().Save(settings);
+    EXPECT_EQ(ReadFile(), DefaultBytes.chopped(1) + R"(,"skippedVersions":{"the-hall":"3.2.0","a\u002Bb":"1.0"}})");
+    EXPECT_EQ(Store().Load(), settings);
+}
+
 TEST_F(SettingsStoreTest, EveryEscapedClassIsWrittenExactly)
 {
     AppSettings settings;
@@ -72,6 +89,18 @@ TEST_F(SettingsStoreTest, EveryEscapedClassIsWrittenExactly)
               QByteArray(R"({"filter":"a\u0022\\/\n\r\t\b\f\u0001\u007F\u003C\u003E\u0026\u0027\u002B\u0060)"
                          R"(\u00E9\u20AC\uD83C\uDFB9 z","view":"Table","knownProducts":["the-hall","","x\u002By"],)"
                          R"("macTargetRoot":"/Library/Audio/Plug-Ins","macIncludeAax":false})"));
+    EXPECT_EQ(Store().Load(), settings);
+}
+
+TEST_F(SettingsStoreTest, TheWindowsPlaceFollowsTheFiveMembersAndReadsBack)
+{
+    AppSettings settings;
+    settings.KnownProducts = {QStringLiteral("the-hall")};
+    settings.Window = WindowState{-1910, 24, 1200, 700, true};
+    Store().Save(settings);
+    EXPECT_EQ(ReadFile(), QByteArray(R"({"filter":"All","view":"Cards","knownProducts":["the-hall"],"macTargetRoot":null,)"
+                                     R"("macIncludeAax":null,"window":{"x":-1910,"y":24,"width":1200,"height":700,)"
+                                     R"("maximized":true}})"));
     EXPECT_EQ(Store().Load(), settings);
 }
 
@@ -110,6 +139,18 @@ const LoadCase LoadCases[] = {
      With([](AppSettings& s) { s.View = QStringLiteral("Cards2"); })},
     {"strings are kept as they are, not trimmed or checked", R"({"filter":" nonsense "})",
      With([](AppSettings& s) { s.Filter = QStringLiteral(" nonsense "); })},
+    {"a skipped version per product", R"({"view":"Table","skippedVersions":{"the-hall":"3.2.0","The Porch":"1.1.0"}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+         s.SkippedVersions.InsertOrAssign(QStringLiteral("The Porch"), QStringLiteral("1.1.0"));
+     })},
+    {"skips in capitals, a null entry left out, a null map empty",
+     R"({"SKIPPEDVERSIONS":{"a":"1.0","b":null},"skippedversions":null,"SkippedVersions":{"c":"2.0","d":null}})",
+     With([](AppSettings& s) { s.SkippedVersions.InsertOrAssign(QStringLiteral("c"), QStringLiteral("2.0")); })},
+    {"a skip that is not a string makes the whole file unreadable", R"({"view":"Table","skippedVersions":{"a":1}})",
+     AppSettings()},
+    {"skips as an array make the whole file unreadable", R"({"view":"Table","skippedVersions":["a"]})", AppSettings()},
     {"a UTF-8 byte-order mark", "\xEF\xBB\xBF{\"view\":\"Table\"}", With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
     {"not JSON at all", "filter=All\n", AppSettings()},
     {"empty file", "", AppSettings()},
@@ -120,6 +161,24 @@ const LoadCase LoadCases[] = {
     {"a non-string id", R"({"view":"Table","knownProducts":["a",2]})", AppSettings()},
     {"two trailing commas", R"({"view":"Table",,})", AppSettings()},
     {"text after the object", R"({"view":"Table"} x)", AppSettings()},
+    {"the window's place", R"({"view":"Table","Window":{"X":-1910,"y":24,"width":1200,"height":700,"maximized":true}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.Window = WindowState{-1910, 24, 1200, 700, true};
+     })},
+    {"a window member with an unknown member", R"({"window":{"x":1,"y":2,"width":3,"height":4,"screen":"HDMI-1"}})",
+     With([](AppSettings& s) { s.Window = WindowState{1, 2, 3, 4, false}; })},
+    {"a null window", R"({"view":"Table","window":null})", With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
+    {"a window of the wrong shape costs only the window",
+     R"({"view":"Table","knownProducts":["a"],"window":{"x":"10","y":2,"width":3,"height":4}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.KnownProducts = {QStringLiteral("a")};
+     })},
+    {"a window coordinate past the integer range", R"({"view":"Table","window":{"x":4294967296,"y":0,"width":3,"height":4}})",
+     With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
+    {"a window that is an array", R"({"view":"Table","window":[1,2,3,4]})",
+     With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
 };
 
 class SettingsLoadCases : public SettingsStoreTest, public ::testing::WithParamInterface<LoadCase> {};
@@ -281,6 +340,32 @@ TEST_F(SettingsStoreTest, AHugeCatalogOfLongIdsStillLeavesAFileThatReadsBackWith
         ASSERT_TRUE(catalog.contains(id));
     // The next refresh of the same catalog keeps the same ids: what was kept stays known.
     EXPECT_EQ(NewProductTracker::Union(ids, loaded.KnownProducts), loaded.KnownProducts);
+}
+
+TEST_F(SettingsStoreTest, SkipsOfImmenseIdsNeverPushTheFilePastItsReader)
+{
+    // The known products at their full share, then skips of ids of a million "+" (six million
+    // bytes written each): the oldest skips give way, one that alone is too large is not taken,
+    // and every file written reads back with all the choices.
+    const QList<QString> known = NewProductTracker::Union(PlusIds(60000, 50), {});
+    OrderedMap<QString> skipped;
+    for (int i = 0; i < 4; ++i)
+        skipped = SkippedVersions::Skip(skipped, QString(1000000, QLatin1Char('+')) + QString::number(i), QStringLiteral("1.0"));
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_TRUE(skipped.Contains(QString(1000000, QLatin1Char('+')) + QStringLiteral("3")));
+    const OrderedMap<QString> tooLarge =
+        SkippedVersions::Skip(skipped, QString(SkippedVersions::MaxWrittenBytes / 6, QLatin1Char('+')), QStringLiteral("1.0"));
+    EXPECT_EQ(tooLarge, skipped);
+    skipped = SkippedVersions::Skip(skipped, QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+    EXPECT_EQ(skipped.size(), 2u);
+
+    AppSettings settings = Choices(known);
+    settings.MacTargetRoot = QString(100000, QLatin1Char('&'));
+    settings.SkippedVersions = skipped;
+    Store().Save(settings);
+    ASSERT_TRUE(QFileInfo::exists(File()));
+    EXPECT_LE(QFileInfo(File()).size(), SettingsStore::MaxSettingsBytes);
+    EXPECT_EQ(Store().Load(), settings);
 }
 
 TEST_F(SettingsStoreTest, ASaveTheReaderWouldRefuseKeepsTheEarlierFile)
