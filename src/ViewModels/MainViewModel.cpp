@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "Services/Status/SkippedVersions.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace Quenmark {
@@ -25,10 +26,19 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_macIncludeAax = settings.MacIncludeAax;
     m_window = settings.Window;
     m_skippedVersions = settings.SkippedVersions;
+
+    m_settingsTimer = new QTimer(this);
+    m_settingsTimer->setSingleShot(true);
+    m_settingsTimer->setInterval(SettingsDelay);
+    connect(m_settingsTimer, &QTimer::timeout, this, &MainViewModel::FlushSettings);
+    // The windowed program ends the process right after its event loop, without destructors.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainViewModel::FlushSettings);
 }
 
 MainViewModel::~MainViewModel()
 {
+    FlushSettings();
     // A fetch still running is abandoned; its continuation is dropped with this object.
     if (m_refreshStop.stop_possible())
         m_refreshStop.request_stop();
@@ -261,7 +271,22 @@ std::optional<MacInstallDestination> MainViewModel::AddOnTarget() const
     return target;
 }
 
-void MainViewModel::SaveSettings() const
+void MainViewModel::SaveSettings()
+{
+    m_settingsChanged = true;
+    m_settingsTimer->start();
+}
+
+void MainViewModel::FlushSettings()
+{
+    if (!m_settingsChanged)
+        return;
+    m_settingsTimer->stop();
+    m_settingsChanged = false;
+    WriteSettings();
+}
+
+void MainViewModel::WriteSettings() const
 {
     AppSettings settings;
     settings.Filter = MemberName(m_filter);
@@ -298,11 +323,13 @@ void MainViewModel::RememberWindow(const WindowState& window)
 {
     m_window = window;
     SaveSettings();
+    FlushSettings();
 }
 
 void MainViewModel::ApplyFilter()
 {
-    m_rows->Clear();
+    QList<QObject*> shownRows;
+    shownRows.reserve(m_allRows.size());
     for (ProductRowViewModel* row : std::as_const(m_allRows)) {
         const ProductKind kind = row->Status().Kind;
         bool shown = true;
@@ -320,8 +347,13 @@ void MainViewModel::ApplyFilter()
             break;
         }
         if (shown)
-            m_rows->Append(row);
+            shownRows.append(row);
     }
+    // Rows that stay keep their place and their cards; a rebuilt row of the same product takes
+    // its predecessor's place.
+    m_rows->Assign(shownRows, [](const QObject* row) {
+        return static_cast<const ProductRowViewModel*>(row)->ProductId();
+    });
 }
 
 } // namespace Quenmark

@@ -19,8 +19,10 @@
 #include <QPromise>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -137,7 +139,14 @@ public:
     void CloseChangelog();
     std::optional<MacInstallDestination> PluginTarget() const;
     std::optional<MacInstallDestination> AddOnTarget() const;
-    void SaveSettings() const;
+    // The settings have changed: they are written a moment later, once for a burst of changes (a
+    // person clicking through the filters), and at the latest when the application quits or this
+    // object goes.
+    void SaveSettings();
+    // Writes changed settings now; nothing when nothing has changed since the last write.
+    void FlushSettings();
+    bool HasUnsavedSettings() const { return m_settingsChanged; }
+    static constexpr std::chrono::milliseconds SettingsDelay{250};
     // The window's place at its last close, as loaded; and its place now, kept with every later
     // save of the settings and saved at once.
     const std::optional<WindowState>& SavedWindow() const { return m_window; }
@@ -204,6 +213,7 @@ private:
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
     QFuture<void> StartRefresh();
+    void WriteSettings() const;
 
     MainServices m_services;
     SiteAddress m_site;
@@ -226,12 +236,16 @@ private:
     ObjectListModel* m_rows = nullptr;
     ObjectListModel* m_musicSystems = nullptr;
     QList<ProductRowViewModel*> m_allRows;
+    // During a refresh: the last refresh's rows that MakeRow may hand out again, by product.
+    QHash<QString, ProductRowViewModel*> m_reusableRows;
     QList<QString> m_knownProducts;
     std::optional<QString> m_macTargetRoot;
     std::optional<bool> m_macIncludeAax;
     std::optional<WindowState> m_window;
     OrderedMap<QString> m_skippedVersions;
     bool m_loadingOptions = false;
+    bool m_settingsChanged = false;
+    QTimer* m_settingsTimer = nullptr;
     std::stop_source m_refreshStop{std::nostopstate};
     // The refresh asked for while one ran; it runs when that one ends.
     std::shared_ptr<QPromise<void>> m_queuedRefresh;
