@@ -22,6 +22,9 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_knownProducts = settings.KnownProducts;
     m_macTargetRoot = settings.MacTargetRoot;
     m_macIncludeAax = settings.MacIncludeAax;
+
+    m_updateAll = new Quenmark::UpdateAll(m_services.Installer, [this] { return m_allRows; }, this);
+    connect(m_updateAll, &UpdateAll::finished, this, &MainViewModel::ShowUpdateAllSummary);
 }
 
 MainViewModel::~MainViewModel()
@@ -223,6 +226,21 @@ Command* MainViewModel::CloseChangelogCommand() const
 }
 
 // ---- operations -----------------------------------------------------------------------------
+
+void MainViewModel::ShowUpdateAllSummary(const QString& summary)
+{
+    if (!m_isBusy) {
+        SetStatusLine(summary);
+        return;
+    }
+    connect(
+        this, &MainViewModel::isBusyChanged, this,
+        [this, summary] {
+            if (!m_isBusy)
+                SetStatusLine(summary);
+        },
+        Qt::SingleShotConnection);
+}
 
 void MainViewModel::ShowChangelog(ProductRowViewModel* row)
 {
