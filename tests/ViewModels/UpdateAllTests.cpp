@@ -207,6 +207,22 @@ private slots:
         QCOMPARE(UpdateAll::SummaryFor(updated, pairs, cancelled), expected);
     }
 
+    void noUpdate_noButton_andAnUpdateWithoutAnInstallerIsNotCounted()
+    {
+        AddApp("a-editor", "Editor");
+        m_installed = {{QStringLiteral("a-editor"), QStringLiteral("2.0.0")}};
+        // An update whose release offers no installer: only its page can be opened.
+        m_products.append(ProductJson("b-mixer", "Mixer", "app", "3.0.0", AppRelease("dl/x.exe", "x", "none")));
+        m_installed.append({QStringLiteral("b-mixer"), QStringLiteral("1.0.0")});
+        const auto vm = Make();
+        QVERIFY(vm);
+        QCOMPARE(vm->UpdatesAvailable(), 1);
+        UpdateAll* all = vm->GetUpdateAll();
+        QCOMPARE(all->Count(), 0);
+        QCOMPARE(all->ButtonLabel(), QStringLiteral("Update all (0)"));
+        QVERIFY(!all->UpdateAllCommand()->CanExecute());
+    }
+
     void threeDownloadsAtOnce_oneInstallerAtATime_ownUpdateLast()
     {
         AddApp("quenmark-installer", "Quenmark Installer"); // first in the catalog, still last to run
