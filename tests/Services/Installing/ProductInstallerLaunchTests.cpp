@@ -335,8 +335,9 @@ TEST_F(LaunchTest, AGateHoldsTheStartWithoutAThread_AndTheFileIsCheckedAgainWhen
     ProgressRecorder reports;
     QFuture<InstallOutcome> install =
         Installer().RunAsync(Hall, artifact, reports.Sink(), {}, false, std::nullopt, {}, [&] {
-            asked.release();
-            return turn.future();
+            QFuture<void> opens = turn.future();
+            asked.release(); // last: the test goes on from here
+            return opens;
         });
     ASSERT_TRUE(asked.tryAcquire(1, 30'000));
 
@@ -375,8 +376,9 @@ TEST_F(LaunchTest, AStopOrAGateThatNeverOpensStartsNothing)
         QSemaphore asked;
         QFuture<InstallOutcome> install =
             Installer().RunAsync(Hall, artifact, {}, stop.get_token(), false, std::nullopt, {}, [&] {
-                asked.release();
-                return turn->future();
+                QFuture<void> opens = turn->future();
+                asked.release(); // last: the test goes on from here, and may drop the promise
+                return opens;
             });
         ASSERT_TRUE(asked.tryAcquire(1, 30'000));
         if (stopped)
