@@ -191,7 +191,7 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
     if (gate) {
         // Verified; the start waits for the gate without a thread. Then the whole run again: the
         // file is checked once more, so what starts is what passed, whatever the wait let happen
-        // to the folder (one more pass over the file, no second download).
+        // to the folder (one more pass over the file; one changed meanwhile is downloaded again).
         const auto waiting = std::make_shared<GateWait>();
         QFuture<void> opened = waiting->Future();
         QFuture<void> gateFuture;
