@@ -34,6 +34,9 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     // The windowed program ends the process right after its event loop, without destructors.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainViewModel::FlushSettings);
+
+    m_updateAll = new Quenmark::UpdateAll(m_services.Installer, [this] { return m_allRows; }, this);
+    connect(m_updateAll, &UpdateAll::finished, this, &MainViewModel::ShowUpdateAllSummary);
 }
 
 MainViewModel::~MainViewModel()
@@ -244,6 +247,21 @@ Command* MainViewModel::CloseChangelogCommand() const
 }
 
 // ---- operations -----------------------------------------------------------------------------
+
+void MainViewModel::ShowUpdateAllSummary(const QString& summary)
+{
+    if (!m_isBusy) {
+        SetStatusLine(summary);
+        return;
+    }
+    connect(
+        this, &MainViewModel::isBusyChanged, this,
+        [this, summary] {
+            if (!m_isBusy)
+                SetStatusLine(summary);
+        },
+        Qt::SingleShotConnection);
+}
 
 void MainViewModel::ShowChangelog(ProductRowViewModel* row)
 {

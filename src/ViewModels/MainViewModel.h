@@ -11,6 +11,7 @@
 #include "ViewModels/ObjectListModel.h"
 #include "ViewModels/ProductOperation.h"
 #include "ViewModels/ProductRowViewModel.h"
+#include "ViewModels/UpdateAll.h"
 #include "ViewModels/ViewEnums.h"
 
 #include <QFuture>
@@ -69,6 +70,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QString AppVersion READ AppVersion CONSTANT)
     Q_PROPERTY(Quenmark::ObjectListModel* Rows READ Rows CONSTANT)
     Q_PROPERTY(Quenmark::ObjectListModel* MusicSystems READ MusicSystems CONSTANT)
+    // "Update all": its button, confirmation, run and summary.
+    Q_PROPERTY(Quenmark::UpdateAll* UpdateAll READ GetUpdateAll CONSTANT)
 
     Q_PROPERTY(Quenmark::AsyncCommand* RefreshCommand READ RefreshCommand CONSTANT)
     Q_PROPERTY(Quenmark::Command* SetFilterAllCommand READ SetFilterAllCommand CONSTANT)
@@ -111,6 +114,7 @@ public:
     const QString& AppVersion() const { return m_appVersion; }
     ObjectListModel* Rows() const { return m_rows; }
     ObjectListModel* MusicSystems() const { return m_musicSystems; }
+    Quenmark::UpdateAll* GetUpdateAll() const { return m_updateAll; }
     // Every row of the last refresh, sorted, before filtering.
     const QList<ProductRowViewModel*>& AllRows() const { return m_allRows; }
     // The product names of the current catalog that rows mark in descriptions.
@@ -212,6 +216,8 @@ private:
     // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
+    // An update-all run's summary goes into the status line once no refresh is running.
+    void ShowUpdateAllSummary(const QString& summary);
     QFuture<void> StartRefresh();
     void WriteSettings() const;
 
@@ -250,6 +256,7 @@ private:
     // The refresh asked for while one ran; it runs when that one ends.
     std::shared_ptr<QPromise<void>> m_queuedRefresh;
     QHash<QString, ProductOperation*> m_operations;
+    Quenmark::UpdateAll* m_updateAll = nullptr;
     // One list for the whole program; each refresh with a catalog replaces its content.
     std::shared_ptr<QList<QString>> m_catalogNames = std::make_shared<QList<QString>>();
 

@@ -231,6 +231,7 @@ void MainViewModel::ReplaceRows(QList<ProductRowViewModel*> rows)
 {
     QList<ProductRowViewModel*> previous = std::exchange(m_allRows, std::move(rows));
     ApplyFilter();
+    m_updateAll->RowsReplaced();
     for (ProductRowViewModel* row : std::as_const(previous))
         ReleaseRow(row); // kept rows are in the new list and stay
 }

@@ -3,9 +3,13 @@ import QtQuick.Layouts
 import Quenmark.Styles
 import Quenmark.Views
 
-// The maker's mark and caption, the title and the subtitle naming the site.
+// The maker's mark and caption, the title and the subtitle naming the site; at the right, "Update
+// all (N)" and, while that runs, its progress and "Cancel".
 RowLayout {
+    id: header
     required property string siteHost
+    // The main view model's UpdateAll; none: no button (the views' tests give a plain stand-in).
+    property QtObject updateAll: null
 
     spacing: 0
 
@@ -58,6 +62,40 @@ RowLayout {
             text: "What you have installed, and what's current on " + siteHost + "."
             font.pointSize: QuenmarkTheme.pt(14)
             wrapMode: Text.Wrap
+        }
+    }
+
+    ColumnLayout {
+        objectName: "updateAllArea"
+        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+        Layout.leftMargin: 18
+        visible: header.updateAll !== null
+        spacing: 6
+        CommandButton {
+            objectName: "updateAll"
+            Layout.alignment: Qt.AlignRight
+            text: header.updateAll ? header.updateAll.ButtonLabel : ""
+            command: header.updateAll ? header.updateAll.UpdateAllCommand : null
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            visible: header.updateAll !== null && header.updateAll.IsRunning
+            spacing: 12
+            ThemedText {
+                objectName: "updateAllProgress"
+                classes: ["muted"]
+                text: header.updateAll ? header.updateAll.Progress : ""
+                font.pointSize: QuenmarkTheme.pt(12)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            CommandButton {
+                objectName: "updateAllCancel"
+                text: "Cancel"
+                classes: ["link"]
+                command: header.updateAll ? header.updateAll.CancelCommand : null
+                Accessible.name: "Cancel update all"
+            }
         }
     }
 }

@@ -250,9 +250,10 @@ def keyboard_alone():
         seen.append(wait("the focus to move", lambda: (f := focused(a)) and f != before and f).get_name())
     print("  tab order:", json.dumps(seen, ensure_ascii=False))
     expected = ["Check now", "All", "Plugins", "Standalone", "Add Ons", "Cards", "Table"]
-    assert seen[:7] == expected, f"header, filters, views first: {seen}"
+    assert seen[0].startswith("Update all ("), f"the header's Update all first: {seen}"
+    assert seen[1:8] == expected, f"header, filters, views first: {seen}"
     # Then card by card, in the order of the rows: Deskline Tools first, its info dot first.
-    assert seen[7] == "What is this?", seen
+    assert seen[8] == "What is this?", seen
     wait("the focused link in sight", lambda: showing(focused(a)))
     key("space")
     wait("the changelog by keyboard", lambda: find(a, R.PUSH_BUTTON, "Close"))
