@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/MainServices.h"
+#include "ViewModels/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -27,14 +28,24 @@ public:
     App& operator=(const App&) = delete;
 
     // Framework initialisation has completed: creates the view model and the window, joins them,
-    // starts the first refresh and shows the window. False when the window could not be built (a
+    // places the window (where it was at its last close if that still fits a screen, else sized
+    // to fit the primary screen, WindowPlacement), starts the first refresh and shows the window. False when the window could not be built (a
     // QML module missing at run time); the toolkit has printed why.
     bool OnFrameworkInitializationCompleted(MainServices services = MainServices::ForSite());
 
     QQuickWindow* Window() const { return m_window; }
     MainViewModel* ViewModel() const { return m_viewModel.get(); }
 
+    // Saves the window's place (its normal geometry and whether it is maximised) with the
+    // settings; runs when the window closes.
+    void RememberWindow();
+
 private:
+    WindowPlacement::Placement PlaceWindow();
+
+    std::unique_ptr<QObject> m_placeWatch; // the context of the connections that follow the window
+    QRect m_normalGeometry;
+    QRect m_previousNormalGeometry;
     std::unique_ptr<MainViewModel> m_viewModel;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow* m_window = nullptr;

@@ -44,4 +44,9 @@ struct StartResult {
 // connections, pipes or files open.
 StartResult StartThroughShell(const std::u16string& program, const std::u16string& arguments);
 
+// Whether StartThroughShell has anything to start programs with, asked before work that would be
+// wasted without it (an installer's download). Always on Windows; on Linux, whether `wine` ($WINE
+// when set) names an executable file, as a path or found on the PATH.
+bool CanStartThroughShell();
+
 } // namespace Quenmark::Platform

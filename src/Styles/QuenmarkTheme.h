@@ -51,6 +51,9 @@ class QuenmarkTheme : public QObject {
     Q_PROPERTY(QColor BrushTextPrimary READ ColorTextPrimary CONSTANT)
     Q_PROPERTY(QColor BrushTextMuted READ ColorTextMuted CONSTANT)
     Q_PROPERTY(QColor BrushRowHover READ ColorRowHover CONSTANT)
+    // The keyboard focus ring's outer (light) and inner (dark) line.
+    Q_PROPERTY(QColor ColorFocusRing READ ColorFocusRing CONSTANT)
+    Q_PROPERTY(QColor ColorFocusRingInner READ ColorFocusRingInner CONSTANT)
 
     // The proportional family, registered from the bundled files at start.
     Q_PROPERTY(QString FontFamily READ FontFamily CONSTANT)
@@ -75,6 +78,8 @@ public:
     static QColor ColorTextPrimary() { return QColor::fromRgba(ThemeColors::TextPrimary); }
     static QColor ColorTextMuted() { return QColor::fromRgba(ThemeColors::TextMuted); }
     static QColor ColorRowHover() { return QColor::fromRgba(ThemeColors::RowHover); }
+    static QColor ColorFocusRing() { return QColor::fromRgba(ThemeColors::FocusRing); }
+    static QColor ColorFocusRingInner() { return QColor::fromRgba(ThemeColors::FocusRingInner); }
 
     static QString FontFamily();
     static QString MonoFontFamilies();

@@ -25,4 +25,17 @@ inline constexpr QRgb RowHover = 0xFF20272F;    // hover of table rows and butto
 inline constexpr QRgb Transparent = 0x00FFFFFF;
 inline constexpr QRgb TextOnAmber = 0xFF12161C;
 
+// The keyboard focus and the standard controls' moving parts, each at 3:1 or more against what it
+// meets (docs/contrast.md, written by scripts/contrast-table.py).
+// The focus ring: a light line outside a dark one, so it stands out on the dark backgrounds and
+// on amber buttons alike; not amber, so it never reads as the active segment's outline.
+inline constexpr QRgb FocusRing = 0xFF8CC8FF;
+inline constexpr QRgb FocusRingInner = 0xFF12161C;
+// Fusion draws a scroll bar handle in the palette's Mid (Dark while pressed) at opacity 0.75.
+inline constexpr QRgb ScrollHandle = 0xFF8A94A0;
+inline constexpr QRgb ScrollHandlePressed = 0xFFC4CBD3;
+// The empty part of a progress bar (the palette's Base, also the inside of check boxes and radio
+// buttons), against the card it sits on.
+inline constexpr QRgb ProgressTrack = 0xFF6B7582;
+
 } // namespace Quenmark::ThemeColors

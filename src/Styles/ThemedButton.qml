@@ -5,8 +5,9 @@ import Quenmark.Styles
 // A button in the sheet's look. `classes` takes the style classes ("primary", "getit", "infodot",
 // "link", "danger", "segment", "active"); empty entries are ignored, so a conditional class reads
 // `classes: ["segment", vm.IsFilterAll ? "active" : ""]`. Pointer-over and disabled follow the
-// control's own state. Keyboard users reach it with Tab (a click does not take the focus) and see an
-// amber ring while it has the focus; Enter and Space press it.
+// control's own state. Keyboard users reach it with Tab (a click does not take the focus) and see a
+// ring while it has the focus: a light line outside a dark one, visible on every background and
+// on amber buttons, and unlike the active segment's amber outline. Enter and Space press it.
 T.Button {
     id: control
 
@@ -61,12 +62,22 @@ T.Button {
         Rectangle {
             objectName: "focusRing"
             anchors.fill: parent
-            anchors.margins: -3
-            radius: control.look.radiusTopLeft + 3
+            anchors.margins: -4
+            radius: control.look.radiusTopLeft + 4
             color: "transparent"
-            border.color: QuenmarkTheme.ColorAmber
+            border.color: QuenmarkTheme.ColorFocusRing
             border.width: 2
             visible: control.activeFocus
+
+            Rectangle {
+                objectName: "focusRingInner"
+                anchors.fill: parent
+                anchors.margins: 2
+                radius: control.look.radiusTopLeft + 2
+                color: "transparent"
+                border.color: QuenmarkTheme.ColorFocusRingInner
+                border.width: 2
+            }
         }
     }
 }

@@ -20,7 +20,7 @@ QPalette DarkPalette()
     QPalette p;
     p.setColor(QPalette::Window, c(Bg));
     p.setColor(QPalette::WindowText, c(TextPrimary));
-    p.setColor(QPalette::Base, c(Panel));
+    p.setColor(QPalette::Base, c(ProgressTrack));
     p.setColor(QPalette::AlternateBase, c(PanelAlt));
     p.setColor(QPalette::ToolTipBase, c(Panel));
     p.setColor(QPalette::ToolTipText, c(TextPrimary));
@@ -32,8 +32,8 @@ QPalette DarkPalette()
     // Fusion shades bevels and frames from these.
     p.setColor(QPalette::Light, c(RowHover).lighter(130));
     p.setColor(QPalette::Midlight, c(RowHover));
-    p.setColor(QPalette::Mid, c(Border));
-    p.setColor(QPalette::Dark, c(Shot));
+    p.setColor(QPalette::Mid, c(ScrollHandle));
+    p.setColor(QPalette::Dark, c(ScrollHandlePressed));
     p.setColor(QPalette::Shadow, QColor(0, 0, 0));
     p.setColor(QPalette::Highlight, c(Amber));
     p.setColor(QPalette::HighlightedText, c(TextOnAmber));

@@ -22,6 +22,7 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_knownProducts = settings.KnownProducts;
     m_macTargetRoot = settings.MacTargetRoot;
     m_macIncludeAax = settings.MacIncludeAax;
+    m_window = settings.Window;
 }
 
 MainViewModel::~MainViewModel()
@@ -83,6 +84,14 @@ void MainViewModel::SetIsOffline(bool offline)
         return;
     m_isOffline = offline;
     emit isOfflineChanged();
+}
+
+void MainViewModel::SetHasCatalog(bool hasCatalog)
+{
+    if (m_hasCatalog == hasCatalog)
+        return;
+    m_hasCatalog = hasCatalog;
+    emit hasCatalogChanged();
 }
 
 void MainViewModel::SetUpdatesAvailable(int count)
@@ -258,7 +267,14 @@ void MainViewModel::SaveSettings() const
     settings.KnownProducts = m_knownProducts;
     settings.MacTargetRoot = m_macTargetRoot;
     settings.MacIncludeAax = m_macIncludeAax;
+    settings.Window = m_window;
     m_services.Settings.Save(settings);
+}
+
+void MainViewModel::RememberWindow(const WindowState& window)
+{
+    m_window = window;
+    SaveSettings();
 }
 
 void MainViewModel::ApplyFilter()

@@ -46,6 +46,9 @@ class MainViewModel : public QObject {
     Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(QString StatusLine READ StatusLine NOTIFY statusLineChanged)
     Q_PROPERTY(bool IsOffline READ IsOffline NOTIFY isOfflineChanged)
+    // Whether the last refresh gave a catalog (from the site or the cache): offline without one,
+    // there is no earlier check to show.
+    Q_PROPERTY(bool HasCatalog READ HasCatalog NOTIFY hasCatalogChanged)
     Q_PROPERTY(int UpdatesAvailable READ UpdatesAvailable NOTIFY updatesAvailableChanged)
     Q_PROPERTY(int NewProductsAvailable READ NewProductsAvailable NOTIFY newProductsAvailableChanged)
     Q_PROPERTY(bool ChangelogVisible READ ChangelogVisible NOTIFY changelogVisibleChanged)
@@ -85,6 +88,7 @@ public:
     bool IsBusy() const { return m_isBusy; }
     const QString& StatusLine() const { return m_statusLine; }
     bool IsOffline() const { return m_isOffline; }
+    bool HasCatalog() const { return m_hasCatalog; }
     int UpdatesAvailable() const { return m_updatesAvailable; }
     int NewProductsAvailable() const { return m_newProductsAvailable; }
     bool ChangelogVisible() const { return m_changelogVisible; }
@@ -134,6 +138,10 @@ public:
     std::optional<MacInstallDestination> PluginTarget() const;
     std::optional<MacInstallDestination> AddOnTarget() const;
     void SaveSettings() const;
+    // The window's place at its last close, as loaded; and its place now, kept with every later
+    // save of the settings and saved at once.
+    const std::optional<WindowState>& SavedWindow() const { return m_window; }
+    void RememberWindow(const WindowState& window);
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
     // The action state of the product (or add-on, "<product>+<add-on>") with this row id, which
@@ -152,6 +160,7 @@ signals:
     void isBusyChanged();
     void statusLineChanged();
     void isOfflineChanged();
+    void hasCatalogChanged();
     void updatesAvailableChanged();
     void newProductsAvailableChanged();
     void changelogVisibleChanged();
@@ -171,6 +180,7 @@ private:
     void SetIsBusy(bool busy);
     void SetStatusLine(const QString& line);
     void SetIsOffline(bool offline);
+    void SetHasCatalog(bool hasCatalog);
     void SetUpdatesAvailable(int count);
     void SetNewProductsAvailable(int count);
     void SetChangelogVisible(bool visible);
@@ -197,6 +207,7 @@ private:
     bool m_isBusy = false;
     QString m_statusLine;
     bool m_isOffline = false;
+    bool m_hasCatalog = false;
     int m_updatesAvailable = 0;
     int m_newProductsAvailable = 0;
     bool m_changelogVisible = false;
@@ -210,6 +221,7 @@ private:
     QList<QString> m_knownProducts;
     std::optional<QString> m_macTargetRoot;
     std::optional<bool> m_macIncludeAax;
+    std::optional<WindowState> m_window;
     bool m_loadingOptions = false;
     std::stop_source m_refreshStop{std::nostopstate};
     // The refresh asked for while one ran; it runs when that one ends.

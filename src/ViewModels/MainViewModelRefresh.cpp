@@ -80,6 +80,7 @@ void MainViewModel::EndRefresh()
 
 void MainViewModel::ApplyCatalog(const CatalogResult& result)
 {
+    SetHasCatalog(result.Catalog != nullptr);
     SetIsOffline(result.Error.has_value());
 
     if (!result.Catalog) {

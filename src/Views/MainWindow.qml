@@ -20,11 +20,19 @@ ApplicationWindow {
     font.family: QuenmarkTheme.FontFamily
     font.pointSize: QuenmarkTheme.pt(15)
 
+    // The size above is the preferred one; the program places the window where it fits the
+    // screen, or where it was when it last closed (App, WindowPlacement).
     Component.onCompleted: {
         // Qt Quick Controls 6.4 take their palette from the style, not from the application.
         QuenmarkTheme.applyPalette(palette)
-        x = Screen.virtualX + (Screen.width - width) / 2
-        y = Screen.virtualY + (Screen.height - height) / 2
+    }
+
+    // "Check now" from the keyboard, as browsers and file managers reload.
+    Shortcut {
+        objectName: "checkNowShortcut"
+        sequences: ["F5", "Ctrl+R"]
+        enabled: window.vm.RefreshCommand.CanExecute
+        onActivated: window.vm.RefreshCommand.Execute()
     }
 
     // Keeps what has the keyboard focus in sight when Tab moves it to a card or row out of view.
@@ -131,6 +139,7 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.bottomMargin: 14
             visible: window.vm.IsOffline
+            hasCatalog: window.vm.HasCatalog
             siteHost: window.siteHost
         }
         MusicSystemChooser {

@@ -2,9 +2,11 @@ import QtQuick
 import Quenmark.Styles
 import Quenmark.Views
 
-// Shown while the window shows the cached catalog because the site could not be reached.
+// Shown while the site could not be reached: over the cached catalog, or, with no copy to show,
+// over an empty window, saying what to do.
 Rectangle {
     required property string siteHost
+    property bool hasCatalog: true
 
     color: QuenmarkTheme.BrushRustBg
     border.color: QuenmarkTheme.BrushRust
@@ -21,7 +23,10 @@ Rectangle {
         anchors.rightMargin: 14
         anchors.topMargin: 10
         anchors.bottomMargin: 10
-        text: "Couldn't reach " + siteHost + " \u2014 showing the last successful check."
+        text: hasCatalog
+            ? "Couldn't reach " + siteHost + " \u2014 showing the last successful check."
+            : "Couldn't load the catalog from " + siteHost
+              + " \u2014 check your internet connection, then press \u201CCheck now\u201D."
         textFormat: Text.PlainText
         color: QuenmarkTheme.BrushRust
         font.pointSize: QuenmarkTheme.pt(13.5)

@@ -22,12 +22,15 @@ TestCase {
         compare(first.Accessible.name, "Check now")
     }
 
-    function test_tab_moves_the_amber_ring() {
+    function test_tab_moves_the_focus_ring() {
         first.forceActiveFocus(Qt.TabFocusReason)
         var ring = findChild(first, "focusRing")
         verify(ring)
         verify(ring.visible)
-        compare(ring.border.color, QuenmarkTheme.ColorAmber)
+        // A light line outside a dark one: not the amber of the active segment's outline.
+        compare(ring.border.color, QuenmarkTheme.ColorFocusRing)
+        verify(ring.border.color !== QuenmarkTheme.ColorAmber)
+        compare(findChild(first, "focusRingInner").border.color, QuenmarkTheme.ColorFocusRingInner)
         keyClick(Qt.Key_Tab)
         verify(second.activeFocus)
         verify(!ring.visible)

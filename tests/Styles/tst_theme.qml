@@ -247,7 +247,11 @@ TestCase {
         QuenmarkTheme.applyPalette(testCase.Window.window.palette)
         var box = createTemporaryObject(checkC, testCase)
         verify(box)
-        compare(argb(box.palette.base), sheet.Panel)
+        // The inside of check boxes and the empty progress track, the scroll bar handle and the
+        // pressed handle: colours of their own, at 3:1 against the window (docs/contrast.md).
+        compare(argb(box.palette.base), "#FF6B7582")
+        compare(argb(box.palette.mid), "#FF8A94A0")
+        compare(argb(box.palette.dark), "#FFC4CBD3")
         compare(argb(box.palette.window), sheet.Bg)
         compare(argb(box.palette.windowText), sheet.TextPrimary)
         compare(argb(box.palette.highlight), sheet.Amber)
@@ -255,6 +259,7 @@ TestCase {
         compare(argb(box.palette.disabled.base), sheet.PanelAlt)
         var bar = createTemporaryObject(progressC, testCase)
         compare(argb(bar.palette.highlight), sheet.Amber)
+        compare(argb(bar.palette.base), "#FF6B7582")
         var tip = createTemporaryObject(tipC, testCase)
         tip.open()
         tryCompare(tip, "opened", true)

@@ -304,6 +304,52 @@ private slots:
         QVERIFY(!vm->StatusLine().contains(QStringLiteral("update")));
     }
 
+    // Offline with no copy to fall back on, there is no earlier check to show: the window says
+    // so instead of promising the last successful check.
+    void firstStartOffline_hasNoCatalog_untilOneArrives()
+    {
+        QFile::remove(m_home->DataFolder() + QStringLiteral("/catalog.json"));
+        CannedResponse failure;
+        failure.Status = 503;
+        m_server->Serve("/catalog.json", failure);
+        const auto vm = Make();
+        QSignalSpy hasCatalog(vm.get(), &MainViewModel::hasCatalogChanged);
+        Refresh(*vm);
+        QVERIFY(vm->IsOffline());
+        QVERIFY(!vm->HasCatalog());
+        QCOMPARE(hasCatalog.count(), 0);
+
+        ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")});
+        Refresh(*vm);
+        QVERIFY(!vm->IsOffline());
+        QVERIFY(vm->HasCatalog());
+        QCOMPARE(hasCatalog.count(), 1);
+
+        // From now on the site being down shows the cached copy.
+        m_server->Serve("/catalog.json", failure);
+        Refresh(*vm);
+        QVERIFY(vm->IsOffline());
+        QVERIFY(vm->HasCatalog());
+    }
+
+    void windowPlace_isKeptThroughEverySave()
+    {
+        AppSettings settings;
+        settings.Window = WindowState{-1200, 50, 1000, 700, true};
+        SaveSettings(settings);
+        const auto vm = Make();
+        QCOMPARE(vm->SavedWindow(), settings.Window);
+
+        vm->SetViewMode(ViewMode::Table);
+        QCOMPARE(SettingsStore(m_home->DataFolder()).Load().Window, settings.Window);
+
+        const WindowState moved{30, 40, 800, 600, false};
+        vm->RememberWindow(moved);
+        const AppSettings saved = SettingsStore(m_home->DataFolder()).Load();
+        QCOMPARE(saved.Window, std::optional(moved));
+        QCOMPARE(saved.View, QStringLiteral("Table"));
+    }
+
     void refreshWithoutCatalog_emptiesTheRows_andSavesNothing()
     {
         ServeCatalog({Plugin("a-comp", "Comp", "2.0.0")});

@@ -163,6 +163,7 @@ class FakeMain : public QObject {
     Q_PROPERTY(bool IsCardsView MEMBER IsCardsView NOTIFY changed)
     Q_PROPERTY(bool IsTableView MEMBER IsTableView NOTIFY changed)
     Q_PROPERTY(bool IsOffline MEMBER IsOffline NOTIFY changed)
+    Q_PROPERTY(bool HasCatalog MEMBER HasCatalog NOTIFY changed)
     Q_PROPERTY(bool HasMusicSystemChoice MEMBER HasMusicSystemChoice NOTIFY changed)
     Q_PROPERTY(bool ShowAaxOption MEMBER ShowAaxOption NOTIFY changed)
     Q_PROPERTY(bool IncludeAax MEMBER IncludeAax NOTIFY changed)
@@ -257,6 +258,7 @@ public:
     bool IsCardsView = true;
     bool IsTableView = false;
     bool IsOffline = false;
+    bool HasCatalog = true;
     bool HasMusicSystemChoice = false;
     bool ShowAaxOption = false;
     bool IncludeAax = false;

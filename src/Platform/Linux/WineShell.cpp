@@ -11,6 +11,7 @@
 #include "Platform/Linux/WindowsCommandLine.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -109,6 +110,30 @@ private:
 };
 
 } // namespace
+
+bool CanStartThroughShell()
+{
+    // The search posix_spawnp makes: a name with a slash as it is, else each PATH folder (the
+    // system's default path when PATH is unset); only an executable regular file will do.
+    const auto runnable = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && IsExecutable(path);
+    };
+    const std::string wine = FromEnvironment("WINE", "wine");
+    if (wine.find('/') != std::string::npos)
+        return runnable(wine);
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? std::string_view(path) : std::string_view("/bin:/usr/bin");
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (runnable((folder.empty() ? std::string(".") : std::string(folder)) + "/" + wine))
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        rest.remove_prefix(colon + 1);
+    }
+}
 
 StartResult StartThroughShell(const std::u16string& program, const std::u16string& arguments)
 {

@@ -106,4 +106,9 @@ StartResult StartThroughShell(const std::u16string& program, const std::u16strin
     return {StartStatus::Started, std::make_unique<WindowsProgram>(info.hProcess), {}};
 }
 
+bool CanStartThroughShell()
+{
+    return true; // the shell is part of the system
+}
+
 } // namespace Quenmark::Platform

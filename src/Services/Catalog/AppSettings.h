@@ -7,6 +7,18 @@
 
 namespace Quenmark {
 
+// Where the window was when it last closed: its content area (without the window manager's frame)
+// in device-independent pixels, as it was while not maximised, and whether it was maximised.
+struct WindowState {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Maximized = false;
+
+    bool operator==(const WindowState&) const = default;
+};
+
 // The user's choices kept between runs in "settings.json". A new record holds the defaults. The
 // fields are in the order in which the file holds them.
 struct AppSettings {
@@ -20,6 +32,9 @@ struct AppSettings {
     std::optional<QString> MacTargetRoot;
     // Whether AAX is included on macOS; absent until the user has chosen (false is a choice).
     std::optional<bool> MacIncludeAax;
+    // The window's place at its last close; absent until the window has closed once. Written only
+    // when present, so a file without it keeps the five members of the older format.
+    std::optional<WindowState> Window;
 
     bool operator==(const AppSettings&) const = default;
 };

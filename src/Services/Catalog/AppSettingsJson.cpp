@@ -5,6 +5,29 @@
 
 namespace Quenmark {
 
+namespace {
+
+bool ReadWindow(JsonRecordReader& reader, JsonValue value, std::optional<WindowState>& out)
+{
+    return reader.ReadOptionalRecord(value, out, [&](JsonValue record, WindowState& window) {
+        return reader.ReadRecord(record, window, [&](std::string_view key, JsonValue member, WindowState& w) {
+            if (JsonRecordReader::NameIs(key, "x"))
+                return reader.ReadInteger(member, w.X);
+            if (JsonRecordReader::NameIs(key, "y"))
+                return reader.ReadInteger(member, w.Y);
+            if (JsonRecordReader::NameIs(key, "width"))
+                return reader.ReadInteger(member, w.Width);
+            if (JsonRecordReader::NameIs(key, "height"))
+                return reader.ReadInteger(member, w.Height);
+            if (JsonRecordReader::NameIs(key, "maximized"))
+                return reader.ReadBool(member, w.Maximized);
+            return true;
+        });
+    });
+}
+
+} // namespace
+
 std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
 {
     JsonRecordReader reader;
@@ -21,6 +44,13 @@ std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
             return reader.ReadOptionalString(value, settings.MacTargetRoot);
         if (JsonRecordReader::NameIs(key, "macIncludeAax"))
             return reader.ReadOptionalBool(value, settings.MacIncludeAax);
+        if (JsonRecordReader::NameIs(key, "window")) {
+            // Only where the window opens depends on it: a member this reader cannot take is
+            // dropped on its own, and the user's other choices are still read.
+            if (!ReadWindow(reader, value, settings.Window))
+                settings.Window.reset();
+            return true;
+        }
         return true;
     });
 }
@@ -42,6 +72,21 @@ QByteArray AppSettingsJson::Write(const AppSettings& settings)
     writer.StringOrNull(settings.MacTargetRoot);
     writer.Name(u"macIncludeAax");
     writer.BoolOrNull(settings.MacIncludeAax);
+    if (settings.Window) {
+        writer.Name(u"window");
+        writer.BeginObject();
+        writer.Name(u"x");
+        writer.Integer(settings.Window->X);
+        writer.Name(u"y");
+        writer.Integer(settings.Window->Y);
+        writer.Name(u"width");
+        writer.Integer(settings.Window->Width);
+        writer.Name(u"height");
+        writer.Integer(settings.Window->Height);
+        writer.Name(u"maximized");
+        writer.Bool(settings.Window->Maximized);
+        writer.EndObject();
+    }
     writer.EndObject();
     return writer.Text();
 }

@@ -17,10 +17,12 @@ namespace Quenmark {
 // defaults, strict value types. An explicit null for "filter", "view" or "knownProducts" keeps
 // that field's default ("All", "Cards", no ids) and a null inside "knownProducts" is left out, as
 // the catalog reader treats nulls in fields with a default; a null "macTargetRoot" or
-// "macIncludeAax" means no value.
+// "macIncludeAax" means no value. The window's place, "window" (an object of the integers "x",
+// "y", "width", "height" and the bool "maximized"), is read on its own: a null or a member of the
+// wrong shape leaves it absent without costing the other choices.
 //
 // Writing gives one compact line with all five members in the record's order, absent values as
-// null, strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
+// null, then "window" where there is one, strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
 // line break.
 class AppSettingsJson {
 public:

@@ -147,6 +147,12 @@ void JsonWriter::Bool(bool value)
     m_text.append(value ? "true" : "false");
 }
 
+void JsonWriter::Integer(long long value)
+{
+    BeforeValue();
+    m_text.append(QByteArray::number(value));
+}
+
 void JsonWriter::BoolOrNull(std::optional<bool> value)
 {
     if (value)

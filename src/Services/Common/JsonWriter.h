@@ -36,6 +36,7 @@ public:
     void StringOrNull(const std::optional<QString>& text); // null when absent
     void Bool(bool value);
     void BoolOrNull(std::optional<bool> value);             // null when absent
+    void Integer(long long value);
     void Null();
 
     // The text so far: ASCII, hence also UTF-8.

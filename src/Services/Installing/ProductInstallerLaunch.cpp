@@ -126,6 +126,12 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
 {
     if (stop.stop_requested())
         throw OperationCanceled();
+    // Asked first: without Wine the installer could never start, and the whole download would be
+    // for nothing. (Never the case on Windows.)
+    if (!Platform::CanStartThroughShell())
+        return Ready(InstallOutcome::Failed(
+            QStringLiteral("Wine is needed to run Windows installers, and it isn't installed. Install it (usually "
+                           "\u201Csudo apt install wine\u201D), then try again.")));
     // An id or a final name that is not one plain file-name component would land outside the
     // folder; refused before any request.
     const std::optional<QString> target = TargetPath(productId, artifact);

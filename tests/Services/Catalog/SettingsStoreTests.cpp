@@ -75,6 +75,18 @@ TEST_F(SettingsStoreTest, EveryEscapedClassIsWrittenExactly)
     EXPECT_EQ(Store().Load(), settings);
 }
 
+TEST_F(SettingsStoreTest, TheWindowsPlaceFollowsTheFiveMembersAndReadsBack)
+{
+    AppSettings settings;
+    settings.KnownProducts = {QStringLiteral("the-hall")};
+    settings.Window = WindowState{-1910, 24, 1200, 700, true};
+    Store().Save(settings);
+    EXPECT_EQ(ReadFile(), QByteArray(R"({"filter":"All","view":"Cards","knownProducts":["the-hall"],"macTargetRoot":null,)"
+                                     R"("macIncludeAax":null,"window":{"x":-1910,"y":24,"width":1200,"height":700,)"
+                                     R"("maximized":true}})"));
+    EXPECT_EQ(Store().Load(), settings);
+}
+
 struct LoadCase {
     const char* Why;
     QByteArray File;
@@ -120,6 +132,24 @@ const LoadCase LoadCases[] = {
     {"a non-string id", R"({"view":"Table","knownProducts":["a",2]})", AppSettings()},
     {"two trailing commas", R"({"view":"Table",,})", AppSettings()},
     {"text after the object", R"({"view":"Table"} x)", AppSettings()},
+    {"the window's place", R"({"view":"Table","Window":{"X":-1910,"y":24,"width":1200,"height":700,"maximized":true}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.Window = WindowState{-1910, 24, 1200, 700, true};
+     })},
+    {"a window member with an unknown member", R"({"window":{"x":1,"y":2,"width":3,"height":4,"screen":"HDMI-1"}})",
+     With([](AppSettings& s) { s.Window = WindowState{1, 2, 3, 4, false}; })},
+    {"a null window", R"({"view":"Table","window":null})", With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
+    {"a window of the wrong shape costs only the window",
+     R"({"view":"Table","knownProducts":["a"],"window":{"x":"10","y":2,"width":3,"height":4}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.KnownProducts = {QStringLiteral("a")};
+     })},
+    {"a window coordinate past the integer range", R"({"view":"Table","window":{"x":4294967296,"y":0,"width":3,"height":4}})",
+     With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
+    {"a window that is an array", R"({"view":"Table","window":[1,2,3,4]})",
+     With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
 };
 
 class SettingsLoadCases : public SettingsStoreTest, public ::testing::WithParamInterface<LoadCase> {};

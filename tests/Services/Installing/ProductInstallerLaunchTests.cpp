@@ -302,13 +302,62 @@ TEST_F(LaunchTest, AMissingUninstallerIsNotStarted)
     EXPECT_FALSE(QFile::exists(Log()));
 }
 
-TEST_F(LaunchTest, NoWineMeansNoProcess)
+// Without Wine nothing is downloaded: the user learns at once what is missing.
+TEST_F(LaunchTest, NoWineStopsTheInstallBeforeTheDownload)
 {
-    m_env.Set("WINE", QByteArray("/nonexistent/wine"));
+    QDir().mkpath(m_dir.path() + "/folder");
+    QFile notExecutable(m_dir.path() + "/not-executable");
+    ASSERT_TRUE(notExecutable.open(QIODevice::WriteOnly));
+    notExecutable.close();
+    const QString emptyFolder = m_dir.path() + "/empty";
+    QDir().mkpath(emptyFolder);
+    const struct {
+        const char* Why;
+        std::optional<QByteArray> Wine;
+        std::optional<QByteArray> Path;
+    } cases[] = {
+        {"a missing program", QByteArray("/nonexistent/wine"), std::nullopt},
+        {"a folder", (m_dir.path() + "/folder").toUtf8(), std::nullopt},
+        {"a file that is not executable", notExecutable.fileName().toUtf8(), std::nullopt},
+        {"no wine on the PATH", std::nullopt, emptyFolder.toUtf8()},
+        {"a name found on no PATH folder", QByteArray("wine-nowhere"), emptyFolder.toUtf8() + ":" + emptyFolder.toUtf8()},
+    };
+    const Artifact artifact = ServeInstaller();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        ScopedEnv env;
+        env.Set("WINE", c.Wine);
+        if (c.Path)
+            env.Set("PATH", c.Path);
+        ProgressRecorder reports;
+        EXPECT_EQ(Installer().Run(Hall, artifact, reports.Sink(), {}),
+                  InstallOutcome::Failed(QString::fromUtf8("Wine is needed to run Windows installers, and it isn't "
+                                                           "installed. Install it (usually \u201Csudo apt install "
+                                                           "wine\u201D), then try again.")));
+        EXPECT_TRUE(reports.All().empty());
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_FALSE(QDir(m_dir.path() + "/Downloads").exists());
+}
+
+TEST_F(LaunchTest, AWineThatCannotRunMeansNoProcess)
+{
+    // Executable, but no program the system can run: the start itself fails, after the download.
+    QFile garbage(m_dir.path() + "/garbage-wine");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\x7f" "ELF garbage");
+    garbage.close();
+    garbage.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_env.Set("WINE", garbage.fileName().toUtf8());
     const Artifact artifact = ServeInstaller();
     ProgressRecorder reports;
     EXPECT_EQ(Installer().Run(Hall, artifact, reports.Sink(), {}), InstallOutcome::Failed("Could not start the installer."));
     EXPECT_EQ(reports.Milestones().back(), "Starting the installer\u2026");
+}
+
+TEST_F(LaunchTest, NoWineMeansNoProcess)
+{
+    m_env.Set("WINE", QByteArray("/nonexistent/wine"));
     const QString program = Installed("Quenmark/unins000.exe");
     EXPECT_EQ(Installer().Uninstall(program, {}, {}), InstallOutcome::Failed("Could not start the uninstaller."));
     EXPECT_EQ(Installer().LaunchAndWaitAsync(program, {}, "no process", "waiting", {}, {}, true).result(),
