@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quenmark.Styles
 import Quenmark.Views
+import "Names.js" as Names
 
 // One row as a card: the picture on the hatch, the name with its info dot, the chips, the two
 // versions, and at the bottom the actions with progress, error and the confirmations.
@@ -24,6 +25,18 @@ ThemedBorder {
         if (getItButton.visible && getItButton.enabled) getItButton.forceActiveFocus(Qt.OtherFocusReason)
         else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
         else card.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    // An action's end, said to a screen reader wherever its focus is.
+    function announceEnd() {
+        var window = ApplicationWindow.window
+        if (window && window.announce)
+            window.announce(row.HasOperationError ? row.Name + ": " + row.OperationError : row.Name + ": " + row.StatusText)
+    }
+    // After a question closes: back on the control that asked it, or, once that has gone (the
+    // answer started the action), where the product's focus goes.
+    function focusAfterQuestion(asker) {
+        if (asker.visible && asker.enabled) asker.forceActiveFocus(Qt.OtherFocusReason)
+        else takeFocus()
     }
     Component.onCompleted: {
         var window = ApplicationWindow.window
@@ -97,16 +110,19 @@ ThemedBorder {
                 }
             }
             StatusChips { row: card.row }
-            Column {
+            ColumnLayout {
+                Layout.fillWidth: true
                 Layout.topMargin: 2
                 spacing: 4
                 VersionLine {
                     objectName: "installedLine"
+                    Layout.fillWidth: true
                     label: "Installed version:"
                     value: card.row.InstalledVersion
                 }
                 VersionLine {
                     objectName: "availableLine"
+                    Layout.fillWidth: true
                     label: "Available version:"
                     value: card.row.AvailableVersion
                     valueColor: QuenmarkTheme.BrushAmber
@@ -127,28 +143,39 @@ ThemedBorder {
             spacing: 8
 
             RowLayout {
+                id: actionsRow
                 Layout.fillWidth: true
                 Layout.minimumHeight: 34
                 spacing: 0
-                // The links wrap below each other when a wide get-it label leaves no room for both
-                // on one line (a wrapped link beats one drawn under the button).
-                Flow {
+                // The two links side by side, left of the get-it button. Beside "Update →" the card
+                // is a few pixels short of the usual 14 between them: the gap gives way first.
+                Row {
+                    id: links
                     Layout.fillWidth: true
+                    Layout.minimumWidth: 0
                     Layout.alignment: Qt.AlignVCenter
-                    spacing: 14
+                    readonly property real room: actionsRow.width - (getItButton.visible ? getItButton.width : 0)
+                                                 - (cancelGetIt.visible ? cancelGetIt.width : 0)
+                    spacing: Math.max(8, Math.min(14, room - whatChanged.implicitWidth - uninstallLink.implicitWidth))
                     CommandButton {
+                        id: whatChanged
                         objectName: "whatChanged"
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "What Changed?"
                         classes: ["link"]
                         command: card.row.ShowChangelogCommand
                         visible: card.row.HasChanges
+                        Accessible.name: "What changed in " + card.row.Name
                     }
                     CommandButton {
+                        id: uninstallLink
                         objectName: "uninstall"
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "Uninstall"
                         classes: ["link", "danger"]
                         command: card.row.UninstallCommand
                         visible: card.row.ShowUninstallLink
+                        Accessible.name: "Uninstall " + card.row.Name
                     }
                 }
                 CommandButton {
@@ -159,6 +186,7 @@ ThemedBorder {
                     classes: ["getit"]
                     command: card.row.GetItCommand
                     visible: card.row.ShowGetIt
+                    Accessible.name: Names.getIt(card.row.GetItLabel, card.row.Name)
                 }
                 CommandButton {
                     id: cancelGetIt
@@ -169,6 +197,7 @@ ThemedBorder {
                     waitsAfterAppearing: true
                     command: card.row.GetItCancelCommand
                     visible: card.row.IsBusy
+                    Accessible.name: "Cancel " + card.row.Name
                 }
             }
             Column {
@@ -187,6 +216,11 @@ ThemedBorder {
                     value: card.row.Percent
                     indeterminate: card.row.Indeterminate || card.row.IsInstallerRunning
                     Accessible.name: card.row.StatusMessage
+                    // Read by Qt 6.4's accessibility under these names (a progress bar's own are
+                    // `from` and `to`); and each new value is told, so a reader can follow it.
+                    readonly property real minimumValue: from
+                    readonly property real maximumValue: to
+                    onValueChanged: AccessibleEvents.valueChanged(bar, value)
                     // Fusion draws a busy bar as a full bar under faint stripes, which at this
                     // height reads as finished and stuck: a short block sweeps across instead.
                     contentItem: Item {
@@ -245,6 +279,7 @@ ThemedBorder {
                 confirmText: "Yes, uninstall"
                 confirmCommand: card.row.ConfirmUninstallCommand
                 cancelCommand: card.row.DismissUninstallConfirmCommand
+                onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, uninstallLink)
             }
             ConfirmBox {
                 objectName: "breakingConfirm"
@@ -254,6 +289,7 @@ ThemedBorder {
                 confirmText: "Update anyway"
                 confirmCommand: card.row.ConfirmBreakingUpdateCommand
                 cancelCommand: card.row.DismissBreakingUpdateConfirmCommand
+                onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, getItButton)
             }
         }
     }
@@ -267,6 +303,7 @@ ThemedBorder {
             // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
             else if (!card.row.IsBusy && cancelGetIt.activeFocus)
                 Qt.callLater(card.takeFocus)
+            if (!card.row.IsBusy) Qt.callLater(card.announceEnd)
         }
     }
 }
