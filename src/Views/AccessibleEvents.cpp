@@ -1,5 +1,7 @@
 #include "Views/AccessibleEvents.h"
 
+#include "Views/ControlAccessible.h"
+
 #include <QAccessible>
 
 namespace Quenmark {
@@ -21,3 +23,9 @@ void AccessibleEvents::alert(QObject* item)
 }
 
 } // namespace Quenmark
+
+// With the window's module, which every program showing the window links (this file is linked with
+// the module's types, where a file of its own would be dropped from the static library): the
+// buttons' accessibility from the start.
+static void InstallControlAccessibleAtStart() { Quenmark::InstallControlAccessible(); }
+Q_COREAPP_STARTUP_FUNCTION(InstallControlAccessibleAtStart)

@@ -216,10 +216,8 @@ ThemedBorder {
                     value: card.row.Percent
                     indeterminate: card.row.Indeterminate || card.row.IsInstallerRunning
                     Accessible.name: card.row.StatusMessage
-                    // Read by Qt 6.4's accessibility under these names (a progress bar's own are
-                    // `from` and `to`); and each new value is told, so a reader can follow it.
-                    readonly property real minimumValue: from
-                    readonly property real maximumValue: to
+                    // Each new value is told, so that a reader can follow it (ControlAccessible
+                    // gives the value itself).
                     onValueChanged: AccessibleEvents.valueChanged(bar, value)
                     // Fusion draws a busy bar as a full bar under faint stripes, which at this
                     // height reads as finished and stuck: a short block sweeps across instead.

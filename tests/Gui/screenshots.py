@@ -12,7 +12,7 @@ if any(n.startswith("Couldn't reach") for n in names(a, R.ALERT)):
     sys.exit(0)
 
 shot(f"{OUT}/demo.png")  # the first screen: the cards
-act(find(a, R.PUSH_BUTTON, "Table"))
+act(segment(a, "Table"))
 wait("the table", lambda: find(a, R.TABLE, "Products"))
 # Wider than the 960 it opens with: the demo's long add-on names need about 1,120 and would
 # otherwise show the table's horizontal scroll bar and cut the actions.
@@ -22,10 +22,10 @@ time.sleep(0.6)
 shot(f"{OUT}/table.png")
 xdo("windowsize", window_id(), "960", "760")
 time.sleep(0.3)
-act(find(a, R.PUSH_BUTTON, "Cards"))
-act(find(a, R.PUSH_BUTTON, "Plugins"))
+act(segment(a, "Cards"))
+act(segment(a, "Plugins"))
 hall = find_card(a, "The Hall")
-act(find(hall, R.PUSH_BUTTON, "What Changed?"))
+act(find(hall, R.PUSH_BUTTON, "What changed in The Hall"))
 wait("the changelog", lambda: find(a, R.PUSH_BUTTON, "Close"))
 time.sleep(0.3)
 shot(f"{OUT}/changelog.png")
