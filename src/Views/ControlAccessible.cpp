@@ -19,18 +19,6 @@ QObject* AttachedOf(const QQuickItem* item)
     return nullptr;
 }
 
-// The part of the item that its clipping ancestors and its window leave in sight, in scene pixels.
-QRectF VisibleSceneRect(const QQuickItem* item)
-{
-    QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    for (const QQuickItem* p = item->parentItem(); p != nullptr; p = p->parentItem())
-        if (p->clip())
-            shown &= p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
-    if (const QQuickWindow* w = item->window())
-        shown &= QRectF(0, 0, w->width(), w->height());
-    return shown;
-}
-
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     // Every class of the object's chain is offered in turn: the button's own QML type first.
@@ -128,10 +116,9 @@ QAccessible::State ControlAccessible::state() const
     st.checkable = checkable;
     st.checked = checkable && it->property("checked").toBool();
     st.pressed = it->property("pressed").toBool();
+    // As Qt's own interface: hidden is invisible; scrolled out of a view is not told.
     if (!it->isVisible() || qFuzzyIsNull(it->opacity()) || it->window() == nullptr || !it->window()->isVisible())
         st.invisible = true;
-    else if (VisibleSceneRect(it).isEmpty())
-        st.offscreen = true;
     return st;
 }
 

@@ -148,7 +148,8 @@ ThemedBorder {
                 Layout.minimumHeight: 34
                 spacing: 0
                 // The two links side by side, left of the get-it button. Beside "Update →" the card
-                // is a few pixels short of the usual 14 between them: the gap gives way first.
+                // is a few pixels short of the usual 14 between them: that gap gives way first, down
+                // to 6, keeping as much before the button.
                 Row {
                     id: links
                     Layout.fillWidth: true
@@ -156,7 +157,7 @@ ThemedBorder {
                     Layout.alignment: Qt.AlignVCenter
                     readonly property real room: actionsRow.width - (getItButton.visible ? getItButton.width : 0)
                                                  - (cancelGetIt.visible ? cancelGetIt.width : 0)
-                    spacing: Math.max(8, Math.min(14, room - whatChanged.implicitWidth - uninstallLink.implicitWidth))
+                    spacing: Math.max(6, Math.min(14, room - 6 - whatChanged.implicitWidth - uninstallLink.implicitWidth))
                     CommandButton {
                         id: whatChanged
                         objectName: "whatChanged"
