@@ -33,10 +33,20 @@ def check(view_name, role):
     view = wait(f"the {view_name.lower()}", lambda: find(a, role, "Products"))
     time.sleep(0.5)
     shown = rect(view)
-    buttons = [b for b, _ in walk(view) if b.get_role() == R.PUSH_BUTTON and showing(b)
-               and b.get_name().startswith(ACTIONS)]
-    # A product in sight: its button's middle is within the view's height.
-    in_sight = [b for b in buttons if shown[1] <= (rect(b)[1] + rect(b)[3]) / 2 <= shown[3]]
+    def buttons_in_sight():
+        buttons = [b for b, _ in walk(view) if b.get_role() == R.PUSH_BUTTON and showing(b)
+                   and b.get_name().startswith(ACTIONS)]
+        # A product in sight: its button's middle is within the view's height.
+        return [b for b in buttons if shown[1] <= (rect(b)[1] + rect(b)[3]) / 2 <= shown[3]]
+    in_sight = buttons_in_sight()
+    # On a small screen a card is taller than the view: the buttons of its foot come into sight as
+    # the person wheels down.
+    for _ in range(6):
+        if in_sight:
+            break
+        Atspi.generate_mouse_event((shown[0] + shown[2]) // 2, (shown[1] + shown[3]) // 2, "b5c")
+        time.sleep(0.3)
+        in_sight = buttons_in_sight()
     if not in_sight:
         failed.append(f"{view_name}: no action button in sight")
     for b in in_sight:
