@@ -45,8 +45,8 @@ ControlAccessible::ControlAccessible(QQuickItem* item)
     : QAccessibleObject(item), m_item(item), m_isProgress(item->inherits("QQuickProgressBar"))
 {
     // Qt's own interface tells no one when a button turns disabled or enabled again.
-    QObject::connect(item, &QQuickItem::enabledChanged, item, [item] { SendDisabledChange(item); },
-                     Qt::UniqueConnection);
+    // Qt caches one interface per object, so this is connected once.
+    QObject::connect(item, &QQuickItem::enabledChanged, item, [item] { SendDisabledChange(item); });
 }
 
 QObject* ControlAccessible::attached() const { return AttachedOf(item()); }

@@ -16,8 +16,8 @@ namespace Quenmark {
 //
 // A progress bar gets the same, with its value: Qt's interface offers readers none (they read garbage).
 class ControlAccessible : public QAccessibleObject,
-                         public QAccessibleActionInterface,
-                         public QAccessibleValueInterface {
+                          public QAccessibleActionInterface,
+                          public QAccessibleValueInterface {
 public:
     explicit ControlAccessible(QQuickItem* item);
 

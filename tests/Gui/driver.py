@@ -342,7 +342,7 @@ def readers_hear_it():
         print(f"  announced: {end[2]!r}")
         showing_filter("Plugins")
         # The changelog is a modal dialog.
-        act(in_sight(card("The Hall"), R.PUSH_BUTTON, "What changed in The Hall"))
+        act(in_sight(card("The Ninefold"), R.PUSH_BUTTON, "What changed in The Ninefold"))
         dialog = wait("the changelog", lambda: find(a, R.DIALOG, "What changed"))
         print(f"  changelog: {dialog.get_role_name()} {sorted(states(dialog))}")
         act(find(a, R.PUSH_BUTTON, "Close"))
