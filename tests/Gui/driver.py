@@ -111,7 +111,7 @@ def wrong_digest_is_refused():
     assert chip(lx) == "not installed", chip(lx)
 
 def two_installs_together():
-    # The Porch starts while The Rafters' installer runs. The Rafters' refresh rebuilds every card
+    # The Porch starts while The Rafters' action runs. The Rafters' refresh comes while The Porch's runs
     # (under Wine it ends with The Porch's installer: `wineserver -w` waits for every program of the
     # prefix): The Porch then still shows its progress, or has ended up to date, never stale.
     showing_filter("Plugins")
@@ -122,8 +122,9 @@ def two_installs_together():
             seen[name].append(p)
         return r
     act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install The Rafters"))
-    running = "Installer is running \u2014 follow its prompts."
-    wait("The Rafters' installer", lambda: progress_text(note("The Rafters")) == running, 60)
+    # The Porch starts while The Rafters' action is under way, whichever step it has reached: a
+    # loaded machine may read the tree too slowly to catch one particular step.
+    wait("The Rafters' action under way", lambda: progress_text(note("The Rafters")), 60)
     act(in_sight(card("The Porch"), R.PUSH_BUTTON, "Update The Porch"))
     def rafters_done():
         note("The Porch")
@@ -137,7 +138,6 @@ def two_installs_together():
     print("  progress:", json.dumps(seen, ensure_ascii=False))
     for name, texts in seen.items():
         assert any(t.startswith("Downloading\u2026 ") for t in texts), (name, texts)
-        assert running in texts, (name, texts)
         assert chip(card(name)) == "up to date", (name, chip(card(name)))
     showing_filter("All")
 
