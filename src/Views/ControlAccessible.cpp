@@ -22,9 +22,10 @@ QObject* AttachedOf(const QQuickItem* item)
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     // Every class of the object's chain is offered in turn: the button's own QML type first.
+    // Check boxes and radio buttons keep Qt's own interface, which reads their check state and name.
     auto* item = qobject_cast<QQuickItem*>(object);
     if (item == nullptr || !(object->inherits("QQuickAbstractButton") || object->inherits("QQuickProgressBar"))
-        || AttachedOf(item) == nullptr)
+        || object->inherits("QQuickCheckBox") || object->inherits("QQuickRadioButton") || AttachedOf(item) == nullptr)
         return nullptr;
     return new ControlAccessible(item);
 }

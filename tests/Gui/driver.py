@@ -366,6 +366,9 @@ def readers_hear_it():
         for part in ("What you have installed, and what's current on ", "The Installer v", "Available version:"):
             assert any(part in n for n in texts), f"nobody reads {part!r}"
         # Get-it buttons say whose they are; a product with nothing to get has its button disabled.
+        # The Rafters, installed by the checks before, is brought into sight for that.
+        grey = in_sight(card("The Rafters"), R.PUSH_BUTTON, "Get The Rafters")
+        assert "ENABLED" not in states(grey), sorted(states(grey))
         buttons = [(b.get_name(), states(b)) for b, _ in walk(a) if b.get_role() == R.PUSH_BUTTON and showing(b)]
         print("  buttons:", json.dumps([n for n, _ in buttons], ensure_ascii=False))
         assert not any(n in ("Install \u2192", "Update \u2192", "Get it \u2192") for n, _ in buttons), buttons

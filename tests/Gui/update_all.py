@@ -87,7 +87,8 @@ assert chip(row_of("The Hall")) == "update available", "The Hall was left out"
 shot(f"{OUT}/update-all-summary.png")
 
 act(find(a, R.PUSH_BUTTON, "Dismiss the update summary"))
-wait("the summary to go", lambda: not any(" updated" in n for n in names(a, R.ALERT)))
+# (the status line keeps the words, and readers heard them as an alert of their own)
+wait("the summary to go", lambda: not find(a, R.PUSH_BUTTON, "Dismiss the update summary"))
 b = wait("Update all again", lambda: button_starting("Update all ("))
 assert b.get_name() == "Update all (2)", b.get_name()  # The Hall and the program's own update
 act(segment(a, "All"))
