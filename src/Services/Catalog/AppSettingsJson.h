@@ -19,10 +19,11 @@ namespace Quenmark {
 // the catalog reader treats nulls in fields with a default; a null "macTargetRoot" or
 // "macIncludeAax" means no value. The window's place, "window" (an object of the integers "x",
 // "y", "width", "height" and the bool "maximized"), is read on its own: a null or a member of the
-// wrong shape leaves it absent without costing the other choices.
+// wrong shape leaves it absent without costing the other choices. The rows' sort order, "sort"
+// (an object of the string "column" and the bool "descending"), is read the same way.
 //
 // Writing gives one compact line with all five members in the record's order, absent values as
-// null, then "window" where there is one, strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
+// null, then "window" and "sort" where there are ones, strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
 // line break.
 class AppSettingsJson {
 public:
