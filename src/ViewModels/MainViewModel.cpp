@@ -23,6 +23,10 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_macTargetRoot = settings.MacTargetRoot;
     m_macIncludeAax = settings.MacIncludeAax;
     m_window = settings.Window;
+    if (settings.Sort) {
+        m_sortColumn = ParseSortColumn(settings.Sort->Column).value_or(SortColumn::None);
+        m_sortDescending = m_sortColumn != SortColumn::None && settings.Sort->Descending;
+    }
 }
 
 MainViewModel::~MainViewModel()
@@ -268,6 +272,8 @@ void MainViewModel::SaveSettings() const
     settings.MacTargetRoot = m_macTargetRoot;
     settings.MacIncludeAax = m_macIncludeAax;
     settings.Window = m_window;
+    if (m_sortColumn != SortColumn::None)
+        settings.Sort = SortChoice{MemberName(m_sortColumn), m_sortDescending};
     m_services.Settings.Save(settings);
 }
 
@@ -279,26 +285,11 @@ void MainViewModel::RememberWindow(const WindowState& window)
 
 void MainViewModel::ApplyFilter()
 {
+    // The filter, the search and the sort all come here (MainViewModelFind.cpp chooses the rows).
+    const QList<ProductRowViewModel*> shown = ShownRows();
     m_rows->Clear();
-    for (ProductRowViewModel* row : std::as_const(m_allRows)) {
-        const ProductKind kind = row->Status().Kind;
-        bool shown = true;
-        switch (m_filter) {
-        case ProductFilter::Plugins:
-            shown = kind == ProductKind::Plugin;
-            break;
-        case ProductFilter::Standalone:
-            shown = kind == ProductKind::Standalone;
-            break;
-        case ProductFilter::AddOns:
-            shown = kind == ProductKind::AddOn;
-            break;
-        default:
-            break;
-        }
-        if (shown)
-            m_rows->Append(row);
-    }
+    for (ProductRowViewModel* row : shown)
+        m_rows->Append(row);
 }
 
 } // namespace Quenmark
