@@ -1,11 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quenmark.Styles
 import Quenmark.Views
 
-// The maker's mark and caption, the title and the subtitle naming the site.
+// The maker's mark and caption, the title and the subtitle naming the site, and the search field.
 RowLayout {
+    required property QtObject vm
     required property string siteHost
+    readonly property alias searchField: search
 
     spacing: 0
 
@@ -58,6 +61,98 @@ RowLayout {
             text: "What you have installed, and what's current on " + siteHost + "."
             font.pointSize: QuenmarkTheme.pt(14)
             wrapMode: Text.Wrap
+        }
+    }
+
+    // Finds products by name as one types (the view model ignores letter case and accents). Ctrl+F
+    // comes here from anywhere in the window; Escape empties the field, and on an empty field
+    // hands the focus back to where Ctrl+F took it from.
+    TextField {
+        id: search
+        objectName: "searchField"
+        // Where the focus was when Ctrl+F brought it here; nothing when it came by Tab or click.
+        property Item returnTo: null
+
+        Layout.alignment: Qt.AlignVCenter
+        Layout.leftMargin: 18
+        Layout.preferredWidth: 240
+        text: vm.SearchText
+        onTextEdited: vm.SearchText = text
+        placeholderText: "Search products"
+        placeholderTextColor: QuenmarkTheme.BrushTextMuted
+        color: QuenmarkTheme.BrushTextPrimary
+        selectionColor: QuenmarkTheme.BrushAmber
+        selectedTextColor: QuenmarkTheme.BrushBg
+        font.family: QuenmarkTheme.FontFamily
+        font.pointSize: QuenmarkTheme.pt(14)
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 8
+        bottomPadding: 8
+        Accessible.role: Accessible.EditableText
+        Accessible.name: "Search products"
+        Accessible.searchEdit: true
+
+        onActiveFocusChanged: if (!activeFocus) returnTo = null
+        Keys.onEscapePressed: function (event) {
+            event.accepted = true
+            if (text !== "") {
+                vm.SearchText = ""
+                return
+            }
+            var back = returnTo
+            returnTo = null
+            // A focus scope around the field (the window's content) would hand the focus straight
+            // back to the field: there, the field just lets it go.
+            if (back && back.visible && back.enabled && !encloses(back, search))
+                back.forceActiveFocus(Qt.OtherFocusReason)
+            else
+                focus = false
+        }
+        function encloses(outer, item) {
+            for (var p = item; p; p = p.parent)
+                if (p === outer) return true
+            return false
+        }
+
+        background: Rectangle {
+            implicitHeight: 36
+            radius: 6
+            color: QuenmarkTheme.BrushPanel
+            border.width: 1
+            border.color: search.hovered ? QuenmarkTheme.BrushAmber : QuenmarkTheme.BrushBorder
+
+            // The same ring as the themed buttons': a light line outside a dark one.
+            Rectangle {
+                objectName: "focusRing"
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: 10
+                color: "transparent"
+                border.color: QuenmarkTheme.ColorFocusRing
+                border.width: 2
+                visible: search.activeFocus
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    radius: 8
+                    color: "transparent"
+                    border.color: QuenmarkTheme.ColorFocusRingInner
+                    border.width: 2
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        objectName: "findShortcut"
+        sequences: ["Ctrl+F"]
+        onActivated: {
+            if (!search.activeFocus)
+                search.returnTo = search.Window.activeFocusItem
+            search.forceActiveFocus(Qt.ShortcutFocusReason)
+            search.selectAll()
         }
     }
 }
