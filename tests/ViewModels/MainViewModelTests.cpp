@@ -663,17 +663,21 @@ private slots:
     {
         ServeSortingCatalog(true); // the first run: nothing is new, the list's own order is by name
         const QStringList descending{"Sheet Editor", "The Hall", "alpha", "The Ninefold", "\U0001F3B9 Keys", "\uFF37ide"};
+        // Each run's settings are checked once it has ended, when whatever it saves is on disk.
         {
             const auto vm = Make();
             Refresh(*vm);
-            const QByteArray before = ReadFile(SettingsFile());
-            QVERIFY2(!before.contains("\"sort\""), before.constData()); // not written before a choice
+        }
+        QVERIFY2(!ReadFile(SettingsFile()).contains("\"sort\""), ReadFile(SettingsFile()).constData());
+        {
+            const auto vm = Make();
+            QCOMPARE(vm->SortColumn(), SortColumn::None);
+            Refresh(*vm);
             vm->SortByAvailableCommand()->Execute();
-            QVERIFY(ReadFile(SettingsFile()).endsWith(R"(,"sort":{"column":"Available","descending":false}})"));
             vm->SortByAvailableCommand()->Execute();
-            QVERIFY(ReadFile(SettingsFile()).endsWith(R"(,"sort":{"column":"Available","descending":true}})"));
             QCOMPARE(Names(*vm), descending);
         }
+        QVERIFY(ReadFile(SettingsFile()).endsWith(R"(,"sort":{"column":"Available","descending":true}})"));
 
         const auto vm = Make();
         QCOMPARE(vm->SortColumn(), SortColumn::Available);
