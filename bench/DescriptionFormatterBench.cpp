@@ -7,20 +7,30 @@
 // against 1,000 names: ordinary prose; texts of near-misses that repeat the beginning that all the
 // made-up names share (12 or 120 characters) and then end differently; and "The " over and over,
 // where every position is a word start at which every name is tried.
+//
+// A refresh formats every card against the same names: 200 cards against 1,000 and 100,000 names,
+// with the automaton already built (a refresh whose names are those of the last one) and with the
+// build in each iteration (the names changed). And the build alone for catalog-sized worst cases,
+// 16 M code units of names that share almost nothing: 50,000 names of 320 characters and 1,000,000
+// of 16. Their "bytes_per_unit" is the automaton's memory per code unit of the names; for the peak
+// of the whole process, run one case under `/usr/bin/time -v` with `--benchmark_filter`.
 
 #include "Services/Description/DescriptionFormatter.h"
 #include "Services/Description/DescriptionFormatterReference.h"
+#include "Services/Description/DescriptionNameMatcher.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 using Quenmark::DescriptionFormatter;
+using Quenmark::DescriptionNameMatcher;
 using Quenmark::DescriptionPart;
 
 namespace {
@@ -108,6 +118,88 @@ void LargeLongNearMisses(benchmark::State& state, FormatFunction format)
     Run(state, format, LargeLongNearMisses(), LongStem);
 }
 void LargeWordStarts(benchmark::State& state, FormatFunction format) { Run(state, format, LargeWordStarts()); }
+
+// 200 cards, as one refresh of a large catalog formats them. The descriptions differ a little from
+// card to card, as they do.
+const QList<QString>& Cards()
+{
+    static const QList<QString> cards = [] {
+        QList<QString> list;
+        for (int i = 0; i < 200; ++i)
+            list.append(Description.sliced(i % 50) + u" The Product "_s + QString::number(i * 7));
+        return list;
+    }();
+    return cards;
+}
+
+void FormatCards(FormatFunction format, const QList<QString>& names)
+{
+    for (const QString& card : Cards())
+        benchmark::DoNotOptimize(format(card, names));
+}
+
+void TwoHundredCards(benchmark::State& state, FormatFunction format)
+{
+    const QList<QString> names = Names(int(state.range(0)));
+    for (auto _ : state)
+        FormatCards(format, names);
+    state.SetItemsProcessed(state.iterations() * Cards().size());
+}
+
+// Every iteration gets a list that differs from the last two in one name, so nothing kept fits. The
+// old scan keeps nothing: its figures are those of TwoHundredCards.
+void TwoHundredCardsAfterAChange(benchmark::State& state, FormatFunction format)
+{
+    QList<QList<QString>> lists(3, Names(int(state.range(0))));
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        lists[i].append(u"Changed "_s + QString::number(i));
+    qsizetype next = 0;
+    for (auto _ : state) {
+        FormatCards(format, lists[next]);
+        next = (next + 1) % lists.size();
+    }
+    state.SetItemsProcessed(state.iterations() * Cards().size());
+}
+
+// Names that share little at either end: pseudo-random over letters and boundary characters, the
+// costliest kind for an automaton that marks boundaries.
+QList<QString> UnrelatedNames(int count, int length)
+{
+    static const char16_t alphabet[] = u"ab.- cd,'e";
+    std::uint64_t x = 12345;
+    QList<QString> names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QString name(length, Qt::Uninitialized);
+        for (QChar& c : name) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            c = QChar(alphabet[(x >> 33) % (std::size(alphabet) - 1)]);
+        }
+        names.append(name);
+    }
+    return names;
+}
+
+void NameMatcherBuild(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int length = int(state.range(1));
+    const QList<QString> names = UnrelatedNames(count, length);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const DescriptionNameMatcher matcher(names);
+        bytes = matcher.MemoryBytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    const double units = double(count) * double(length);
+    state.counters["bytes_per_unit"] = double(bytes) / units;
+    state.SetItemsProcessed(state.iterations() * std::int64_t(units));
+}
+
+BENCHMARK_CAPTURE(TwoHundredCards, old, Old)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TwoHundredCards, new, New)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TwoHundredCardsAfterAChange, new, New)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NameMatcherBuild)->Args({50000, 320})->Args({1000000, 16})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(CardDescription, old, Old)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CardDescription, new, New)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

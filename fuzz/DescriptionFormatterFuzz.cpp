@@ -2,7 +2,8 @@
 // caller relies on: no part is empty, and the parts joined give back the text, except for the
 // no-break space that a name beginning with "The " carries after "The". The parts must also be
 // those of the plain scan below, which tries every name at every position as the rules are
-// written: the formatter gets there in one pass of an automaton over all the names.
+// written: the formatter gets there in one pass of an automaton over all the names, which it keeps
+// for the next call with the same names.
 //
 // The input is read as UTF-16 code units (two bytes each, so lone surrogates occur too); U+0000
 // separates the description from the names and the names from each other.
@@ -95,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (offset != text.size())
         std::abort();
     if (parts != PlainScan(text, pieces))
+        std::abort();
+    // Again with an equal list in storage of its own: the automaton kept from the first call serves.
+    if (Quenmark::DescriptionFormatter::Format(text, QList<QString>(pieces.cbegin(), pieces.cend())) != parts)
         std::abort();
     return 0;
 }

@@ -5,6 +5,8 @@
 // On Windows the system's own WinTrust and CryptoAPI do the work; elsewhere OpenSSL does. Qt-free;
 // the platform layer has no HTTP, so revocation data is fetched by a function the caller hands in.
 
+#include "Platform/FileHandle.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -59,8 +61,13 @@ struct ReadResult {
     std::unique_ptr<SignedFile> File;  // present exactly when Status is Signed
 };
 
-// Reads the file's embedded signature and checks it against the file's content (image hash and
-// signature). `path` is a local path.
+// Reads the embedded signature of an open file and checks it against the file's content (image
+// hash and signature). The file is read through the handle alone, by position and in chunks (never
+// mapped), so a file cut short while it is read fails the read instead of ending the process, and
+// memory does not grow with the file. The handle must be open for reading; it stays open.
+ReadResult ReadSignature(NativeFile file);
+
+// The same for a local path; a symbolic link, a folder or a FIFO there is not read.
 ReadResult ReadSignature(const std::u16string& path);
 
 } // namespace Quenmark::Platform::Authenticode

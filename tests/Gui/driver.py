@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Uses the window on the demo site as a new user would, through its accessibility tree and the
-keyboard: driver.py OUTDIR. Started by run-gui-test.sh, which has typed the README's run command
+keyboard: driver.py OUTDIR [resume]. Started by run-gui-test.sh, which has typed the README's run command
 (scripts/run.sh) with a throwaway demo folder ($QUENMARK_DEMO_DIR: the site nginx serves, the Wine
-prefix with a few demo products installed in older versions, the program's data)."""
+prefix with a few demo products installed in older versions, the program's data). With "resume",
+the program has been started again after its window was closed during a download: that update is
+finished, going on from the bytes the first run kept."""
 import json, os, re, sys, time
 from window_access import *
 
@@ -312,13 +314,34 @@ def closes_during_a_download():
     act(find(ninefold, R.PUSH_BUTTON, "Update \u2192"))
     wait("the download to run", lambda: (p := progress_text(ninefold)) and p.startswith("Downloading\u2026 "))
 
+def resumes_after_a_restart():
+    # The run before was closed during this download; its ".part" file is picked up where it ended
+    # (run-gui-test.sh reads the site's log for the range request).
+    showing_filter("Plugins")
+    ninefold = lambda: card("The Ninefold")
+    act(in_sight(ninefold(), R.PUSH_BUTTON, "Update \u2192"))
+    seen = []
+    def note_progress():
+        n = ninefold()
+        if (p := progress_text(n)) and (not seen or seen[-1] != p):
+            seen.append(p)
+        return chip(n) == "up to date" and not progress_text(n)
+    wait("the update to end up to date", note_progress, 120)
+    print("  progress:", json.dumps(seen, ensure_ascii=False))
+    counts = [s for s in seen if s.startswith("Downloading\u2026 ") and " / " in s]
+    assert counts, seen
+    assert not counts[0].startswith("Downloading\u2026 0 KB"), f"the count starts from the kept bytes: {counts[0]}"
+    showing_filter("All")
+
 failed = 0
 checks = (own_update_row, check_now_refreshes, wrong_digest_in_the_table, wrong_digest_is_refused,
           table_after_table, changelog_opens_and_closes, keyboard_alone, two_installs_together,
           uninstall_then_install_by_keyboard, double_click_installs, check_now_during_a_download,
           find_and_sort, closes_during_a_download)
+if sys.argv[2:] == ["resume"]:
+    checks = (resumes_after_a_restart,)
 # GUI_CHECKS="name,name" runs only those (the window's state then differs from a full run).
-if only := os.environ.get("GUI_CHECKS"):
+elif only := os.environ.get("GUI_CHECKS"):
     checks = tuple(c for c in checks if c.__name__ in only.split(","))
 def back_to_the_start():  # after a failed check: the cards of all products, as the next one expects
     for name in ("Cards", "All"):

@@ -90,4 +90,23 @@ if [ "$MODE" != offline ] && [ -f "$QUENMARK_DEMO_DIR/run/nginx.pid" ]; then
     echo "FAIL: the demo site still runs after the window closed" >&2; exit 1
 fi
 echo "the window closed with exit code 0$([ "$MODE" = offline ] || echo "; the demo site stopped")"
+
+# The download the close cut short goes on after a restart: the program is started again as before,
+# finishes that update, and the site's log shows the range request that fetched only the rest.
+if [ "$MODE" != offline ] && [ "$DRIVER" = driver.py ] &&
+   [[ -z ${GUI_CHECKS:-} || ,$GUI_CHECKS, == *,closes_during_a_download,* ]]; then
+    ls "$QUENMARK_DEMO_DIR"/data/Quenmark/Installer/Downloads/the-ninefold/*.part* 2>/dev/null ||
+        { echo "FAIL: closing the window during the download left no .part file to go on from" >&2; exit 1; }
+    setsid bash "$ROOT/scripts/run.sh" >>"$OUT/app.log" 2>&1 </dev/null & LAUNCHER=$!
+    export QUENMARK_GUI_LAUNCHER_PID=$LAUNCHER
+    /usr/bin/python3 "$HERE/$DRIVER" "$OUT" resume
+    /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE"
+    for _ in $(seq 100); do kill -0 "$LAUNCHER" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$LAUNCHER" 2>/dev/null && { echo "FAIL: the second run still runs 10 s after its window closed" >&2; exit 1; }
+    rc=0; wait "$LAUNCHER" || rc=$?; LAUNCHER=""
+    [ $rc -eq 0 ] || { echo "FAIL: the second run ended with $rc" >&2; exit 1; }
+    grep -E '"GET /downloads/ninefold/[^ ]+ HTTP/[0-9.]+" 206 ' "$QUENMARK_DEMO_DIR/run/access.log" ||
+        { tail -n 20 "$QUENMARK_DEMO_DIR/run/access.log"; echo "FAIL: the restarted download asked for the whole file again" >&2; exit 1; }
+    echo "the download cut by the close went on after the restart (206 above)"
+fi
 if grep -E 'qrc:/[^ ]+:[0-9]+|\.qml:[0-9]+' "$OUT/app.log"; then echo "FAIL: QML warnings in app.log" >&2; exit 1; fi

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -137,4 +138,46 @@ TEST(PeImage, MalformedImagesAndTablesAreRefused)
         EXPECT_EQ(bool(layout), c.layout);
         EXPECT_EQ(layout && ReadSignatureBlob(c.image, *layout), c.signature);
     }
+}
+
+TEST(PeImage, ChunkedReadsCoverTheSameBytesAndFailOnAFileCutShort)
+{
+    // An image larger than one chunk, with a table in the middle, so that ranges span chunks.
+    const bool plus = true;
+    std::vector<std::uint8_t> image = Image(plus, 3 * HashChunkBytes + 1000);
+    for (std::size_t i = 1024; i < image.size(); ++i)
+        image[i] = std::uint8_t(i * 31 + i / 7);
+    AddTable(image, plus, HashChunkBytes + 8, 4096);
+    const auto layout = ReadPeLayout(MemoryImage(image));
+    ASSERT_TRUE(layout);
+    ASSERT_TRUE(ReadSignatureBlob(MemoryImage(image), *layout));
+    EXPECT_EQ(*ReadSignatureBlob(MemoryImage(image), *layout),
+              std::vector<std::uint8_t>(image.begin() + HashChunkBytes + 16, image.begin() + HashChunkBytes + 8 + 4096));
+
+    std::vector<std::uint8_t> whole, chunked;
+    ForEachHashedRange(image, *layout, [&](std::span<const std::uint8_t> range) { whole.insert(whole.end(), range.begin(), range.end()); });
+    std::size_t largest = 0;
+    EXPECT_TRUE(ForEachHashedChunk(MemoryImage(image), *layout, [&](std::span<const std::uint8_t> chunk) {
+        largest = std::max(largest, chunk.size());
+        chunked.insert(chunked.end(), chunk.begin(), chunk.end());
+    }));
+    EXPECT_EQ(chunked, whole);
+    EXPECT_LE(largest, HashChunkBytes);
+
+    // The file measured at its full size, then cut: the read past the cut fails the walk.
+    class Cut final : public ImageSource {
+    public:
+        explicit Cut(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+        std::uint64_t Size() const override { return m_bytes.size(); }
+        bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
+        {
+            return MemoryImage(m_bytes.first(m_bytes.size() / 2)).ReadAt(offset, out);
+        }
+
+    private:
+        std::span<const std::uint8_t> m_bytes;
+    };
+    std::size_t seen = 0;
+    EXPECT_FALSE(ForEachHashedChunk(Cut(image), *layout, [&](std::span<const std::uint8_t> chunk) { seen += chunk.size(); }));
+    EXPECT_LT(seen, image.size() / 2);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -78,7 +79,7 @@ struct LoopbackServer::Impl {
 
     bool Pause(std::chrono::milliseconds duration) const;
     void Dispatch(const httplib::Request& request, httplib::Response& response);
-    void Reply(const CannedResponse& canned, httplib::Response& response);
+    void Reply(const httplib::Request& request, CannedResponse canned, httplib::Response& response);
     void Set(const std::string& path, RawHandler handler);
 
     std::unique_ptr<httplib::Server> m_server;
@@ -132,6 +133,9 @@ void LoopbackServer::Impl::Set(const std::string& path, RawHandler handler)
 
 void LoopbackServer::Impl::Dispatch(const httplib::Request& request, httplib::Response& response)
 {
+    // httplib would cut every reply to a requested range on its own; replies here are sent as the
+    // test made them (CannedResponse::Ranges does ranges by hand).
+    const_cast<httplib::Request&>(request).ranges.clear();
     RawHandler handler;
     {
         std::lock_guard lock(m_mutex);
@@ -148,8 +152,54 @@ void LoopbackServer::Impl::Dispatch(const httplib::Request& request, httplib::Re
     }
 }
 
-void LoopbackServer::Impl::Reply(const CannedResponse& canned, httplib::Response& response)
+namespace {
+
+// The first value of the reply's own header `name`, or nothing.
+std::optional<std::string> HeaderOf(const CannedResponse& canned, std::string_view name)
 {
+    for (const auto& [field, value] : canned.Headers)
+        if (!HeaderNameLess()(field, name) && !HeaderNameLess()(name, field))
+            return value;
+    return std::nullopt;
+}
+
+// Turns the whole reply into the part a "bytes=N-" request asks for, as a server that keeps ranges does.
+void ApplyRange(const httplib::Request& request, CannedResponse& canned)
+{
+    const std::string range = request.get_header_value("Range");
+    if (range.rfind("bytes=", 0) != 0 || range.size() < 8 || range.back() != '-')
+        return;
+    const std::string digits = range.substr(6, range.size() - 7);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 18)
+        return;
+    if (request.has_header("If-Range")) {
+        const std::optional<std::string> validator =
+            HeaderOf(canned, "ETag") ? HeaderOf(canned, "ETag") : HeaderOf(canned, "Last-Modified");
+        if (!validator || *validator != request.get_header_value("If-Range"))
+            return; // changed since: the whole reply
+    }
+    const std::size_t first = std::stoull(digits);
+    const std::size_t size = canned.Body.size();
+    if (first >= size) {
+        canned.Status = 416;
+        canned.Headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        canned.Body.clear();
+        return;
+    }
+    canned.Status = 206;
+    canned.Headers.emplace_back("Content-Range",
+                                "bytes " + std::to_string(first) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
+    canned.Body.erase(0, first);
+}
+
+} // namespace
+
+void LoopbackServer::Impl::Reply(const httplib::Request& request, CannedResponse canned, httplib::Response& response)
+{
+    if (canned.Ranges && canned.Encoding == ContentEncoding::Identity) {
+        canned.Headers.emplace_back("Accept-Ranges", "bytes");
+        ApplyRange(request, canned);
+    }
     if (!Pause(canned.Delay))
         return;
     response.status = canned.Status;
@@ -253,9 +303,9 @@ std::string LoopbackServer::Url(std::string_view path) const
 
 void LoopbackServer::Serve(const std::string& path, CannedResponse canned)
 {
-    m_impl->Set(path, [impl = m_impl.get(), canned = std::move(canned)](const httplib::Request&,
+    m_impl->Set(path, [impl = m_impl.get(), canned = std::move(canned)](const httplib::Request& request,
                                                                         httplib::Response& response) {
-        impl->Reply(canned, response);
+        impl->Reply(request, canned, response);
     });
 }
 
@@ -271,7 +321,7 @@ void LoopbackServer::Handle(const std::string& path, Handler handler)
 {
     m_impl->Set(path, [impl = m_impl.get(), handler = std::move(handler)](const httplib::Request& request,
                                                                           httplib::Response& response) {
-        impl->Reply(handler(Recorded(request)), response);
+        impl->Reply(request, handler(Recorded(request)), response);
     });
 }
 

@@ -3,7 +3,7 @@
 // An in-process HTTP server on 127.0.0.1 with a port chosen by the system, for tests of anything
 // that downloads: canned responses (status, headers, body), bodies pre-compressed with gzip,
 // deflate or Brotli, delays before the reply and between pieces of the body, chunked replies and
-// redirects. Started by the constructor, stopped by the destructor, which also wakes every
+// redirects, and single ranges with If-Range. Started by the constructor, stopped by the destructor, which also wakes every
 // handler that is still waiting.
 //
 // The HTTP library stays inside LoopbackServer.cpp, so that the test files that start one of these
@@ -34,6 +34,11 @@ struct CannedResponse {
     std::size_t PieceSize = 0;                     // > 0: send the (encoded) body in pieces of this size...
     std::chrono::milliseconds PieceDelay{0};       // ...with this pause before each piece
     std::size_t LostAfter = 0; // > 0: the connection is dropped once this much of the body is sent
+    // Answers "Range: bytes=N-" (the one form a resumed download sends) with 206 and the body from
+    // N on, unless an If-Range differs from this reply's ETag (or Last-Modified, when it has no
+    // ETag): then the whole reply. N at or past the end gets 416. LostAfter counts the bytes sent.
+    // Without it every Range is ignored and the reply is sent as it is.
+    bool Ranges = false;
 };
 
 // Header names compare without regard to ASCII letter case, as HTTP has it.

@@ -18,11 +18,11 @@
 #include <openssl/x509v3.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -270,26 +270,59 @@ ReadResult Result(ReadStatus status, std::string detail = {})
     return result;
 }
 
-bool ImageHashMatches(std::span<const std::uint8_t> image, const PeLayout& layout, const IndirectData& indirect)
+// A descriptor's content by pread, at the size measured when the check began. A file cut short
+// meanwhile makes a read fail; nothing is mapped, so nothing can fault.
+class DescriptorImage final : public ImageSource {
+public:
+    DescriptorImage(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
+    std::uint64_t Size() const override { return m_size; }
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
+    {
+        if (offset > m_size || out.size() > m_size - offset)
+            return false;
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t read = ::pread(m_fd, out.data() + done, out.size() - done, off_t(offset + done));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                return false;
+            done += std::size_t(read);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+};
+
+enum class HashVerdict { Matches, Differs, Unreadable };
+
+HashVerdict ImageHashMatches(const ImageSource& image, const PeLayout& layout, const IndirectData& indirect)
 {
     const unsigned char* oidBytes = indirect.algorithm.data();
     ObjectPtr oid(d2i_ASN1_OBJECT(nullptr, &oidBytes, long(indirect.algorithm.size())));
     const EVP_MD* md = oid ? EVP_get_digestbyobj(oid.get()) : nullptr;
     MdContextPtr context(EVP_MD_CTX_new());
     if (!md || !context || EVP_DigestInit_ex(context.get(), md, nullptr) != 1)
-        return false;
-    ForEachHashedRange(image, layout, [&](std::span<const std::uint8_t> range) {
-        EVP_DigestUpdate(context.get(), range.data(), range.size());
+        return HashVerdict::Differs;
+    const bool read = ForEachHashedChunk(image, layout, [&](std::span<const std::uint8_t> chunk) {
+        EVP_DigestUpdate(context.get(), chunk.data(), chunk.size());
     });
+    if (!read)
+        return HashVerdict::Unreadable;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context.get(), digest, &length);
-    return length == indirect.digest.size() && std::memcmp(digest, indirect.digest.data(), length) == 0;
+    return length == indirect.digest.size() && std::memcmp(digest, indirect.digest.data(), length) == 0
+               ? HashVerdict::Matches
+               : HashVerdict::Differs;
 }
 
 } // namespace
 
-ReadResult ReadSignatureFromImage(std::span<const std::uint8_t> image)
+ReadResult ReadSignatureFromImage(const ImageSource& image)
 {
     const std::optional<PeLayout> layout = ReadPeLayout(image);
     if (!layout)
@@ -319,8 +352,14 @@ ReadResult ReadSignatureFromImage(std::span<const std::uint8_t> image)
     if (!signer)
         return Result(ReadStatus::NotSigned);
 
-    if (!ImageHashMatches(image, *layout, *indirect))
+    switch (ImageHashMatches(image, *layout, *indirect)) {
+    case HashVerdict::Matches:
+        break;
+    case HashVerdict::Differs:
         return Result(ReadStatus::BadSignature);
+    case HashVerdict::Unreadable:
+        return Result(ReadStatus::NotSigned); // cut short while it was read
+    }
     // The bytes behind a buffering filter: OpenSSL 3.0's PKCS7_verify copies a bare memory BIO
     // into one of its own, which it leaks when the signature's digest algorithms are unusable.
     BioPtr content(BIO_new_mem_buf(indirect->inner.data(), int(indirect->inner.size())));
@@ -338,28 +377,27 @@ ReadResult ReadSignatureFromImage(std::span<const std::uint8_t> image)
     return result;
 }
 
+ReadResult ReadSignatureFromImage(std::span<const std::uint8_t> image)
+{
+    return ReadSignatureFromImage(MemoryImage(image));
+}
+
+ReadResult ReadSignature(NativeFile file)
+{
+    // Read, never mapped: a mapped file that another descriptor truncates raises SIGBUS, and the
+    // mapping's pages would count towards the process's resident memory.
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+        return Result(ReadStatus::NotSigned);
+    return ReadSignatureFromImage(DescriptorImage(file, std::uint64_t(info.st_size)));
+}
+
 ReadResult ReadSignature(const std::u16string& path)
 {
-    // Mapped, not read: installers can be large, and only the hashed ranges are touched once.
-    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    OpenedFile opened = OpenForReading(path);
+    if (opened.Status != OpenStatus::Opened)
         return Result(ReadStatus::NotSigned);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        ::close(fd);
-        return Result(ReadStatus::NotSigned);
-    }
-    const std::size_t size = std::size_t(info.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return Result(ReadStatus::NotSigned);
-    struct Unmap {
-        void* address;
-        std::size_t size;
-        ~Unmap() { ::munmap(address, size); }
-    } unmap{mapped, size};
-    return ReadSignatureFromImage(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), size));
+    return ReadSignature(opened.File.Native());
 }
 
 } // namespace Quenmark::Platform::Authenticode

@@ -8,6 +8,7 @@
 
 #include "Platform/Authenticode.h"
 
+#include "Platform/PeImage.h"
 #include "Platform/Utf16.h"
 #include "Platform/Windows/SystemMessage.h"
 
@@ -16,6 +17,7 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -179,11 +181,56 @@ private:
     PCCERT_CONTEXT m_signer;
 };
 
-bool SignatureChecksOut(const std::u16string& path)
+// An open file's content by positional ReadFile, at the size measured when the check began.
+class HandleImage final : public ImageSource {
+public:
+    HandleImage(HANDLE handle, std::uint64_t size) : m_handle(handle), m_size(size) {}
+    std::uint64_t Size() const override { return m_size; }
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
+    {
+        if (offset > m_size || out.size() > m_size - offset)
+            return false;
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const std::uint64_t at = offset + done;
+            OVERLAPPED position{};
+            position.Offset = DWORD(at);
+            position.OffsetHigh = DWORD(at >> 32);
+            DWORD read = 0;
+            const DWORD want = DWORD(std::min<std::size_t>(out.size() - done, 1u << 30));
+            if (!ReadFile(m_handle, out.data() + done, want, &read, &position) || read == 0)
+                return false;
+            done += read;
+        }
+        return true;
+    }
+
+private:
+    HANDLE m_handle;
+    std::uint64_t m_size;
+};
+
+// The handle's own path, for WinVerifyTrust, which wants one beside the handle it reads through.
+std::u16string PathOf(HANDLE handle)
 {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0)
+            return {};
+        if (length < path.size())
+            return std::u16string(reinterpret_cast<const char16_t*>(path.data()), length);
+        path.resize(length + 1);
+    }
+}
+
+bool SignatureChecksOut(HANDLE handle)
+{
+    const std::u16string path = PathOf(handle);
     WINTRUST_FILE_INFO file{};
     file.cbStruct = sizeof file;
     file.pcwszFilePath = reinterpret_cast<const wchar_t*>(path.c_str());
+    file.hFile = handle; // the file is read through the handle, not opened again by its name
     WINTRUST_DATA data{};
     data.cbStruct = sizeof data;
     data.dwUIChoice = WTD_UI_NONE;
@@ -201,13 +248,28 @@ bool SignatureChecksOut(const std::u16string& path)
 
 } // namespace
 
-ReadResult ReadSignature(const std::u16string& path)
+ReadResult ReadSignature(NativeFile handle)
 {
     ReadResult result;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart <= 0) {
+        result.Status = ReadStatus::NotSigned;
+        return result;
+    }
+    // The signature blob is taken from the certificate table by our own reader, so that the
+    // system parses the bytes read through this handle, not a file opened again by its name.
+    const HandleImage image(handle, std::uint64_t(size.QuadPart));
+    const std::optional<PeLayout> layout = ReadPeLayout(image);
+    std::optional<std::vector<std::uint8_t>> blob = layout ? ReadSignatureBlob(image, *layout) : std::nullopt;
+    if (!blob || blob->empty()) {
+        result.Status = ReadStatus::NotSigned;
+        return result;
+    }
+    CERT_BLOB bytes{DWORD(blob->size()), blob->data()};
     DWORD encoding = 0, contentType = 0, formatType = 0;
     HCERTSTORE store = nullptr;
     HCRYPTMSG message = nullptr;
-    if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+    if (!CryptQueryObject(CERT_QUERY_OBJECT_BLOB, &bytes, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED,
                           CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, &store, &message,
                           nullptr)) {
         const DWORD error = GetLastError();
@@ -217,10 +279,10 @@ ReadResult ReadSignature(const std::u16string& path)
     }
 
     PCCERT_CONTEXT signer = nullptr;
-    DWORD size = 0;
-    if (CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size) && size > 0) {
-        std::vector<BYTE> buffer(size);
-        if (CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, buffer.data(), &size)) {
+    DWORD infoSize = 0;
+    if (CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &infoSize) && infoSize > 0) {
+        std::vector<BYTE> buffer(infoSize);
+        if (CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, buffer.data(), &infoSize)) {
             const auto* info = reinterpret_cast<const CMSG_SIGNER_INFO*>(buffer.data());
             CERT_INFO wanted{};
             wanted.Issuer = info->Issuer;
@@ -235,13 +297,25 @@ ReadResult ReadSignature(const std::u16string& path)
         return result;
     }
     auto file = std::make_unique<WindowsSignedFile>(store, message, signer);
-    if (!SignatureChecksOut(path)) {
+    if (!SignatureChecksOut(handle)) {
         result.Status = ReadStatus::BadSignature;
         return result;
     }
     result.Status = ReadStatus::Signed;
     result.File = std::move(file);
     return result;
+}
+
+ReadResult ReadSignature(const std::u16string& path)
+{
+    OpenedFile opened = OpenForReading(path);
+    if (opened.Status != OpenStatus::Opened) {
+        ReadResult result;
+        result.Status = ReadStatus::NotSigned;
+        result.Detail = opened.Detail;
+        return result;
+    }
+    return ReadSignature(opened.File.Native());
 }
 
 } // namespace Quenmark::Platform::Authenticode

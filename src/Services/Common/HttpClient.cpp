@@ -68,6 +68,7 @@ struct Transfer {
     std::exception_ptr sinkFailure;          // thrown by OnBody; rethrown once curl is out of the way
     bool headersDone = false;                // the final response's header block has arrived
     bool bodyStarted = false;                // OnBodyStart has been called
+    HttpHeaders blockHeaders;                // the fields of the header block being received
 };
 
 // Sees every header line of every response of the chain. The empty line closes a block; a block
@@ -80,8 +81,16 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     if (line == "\r\n" || line == "\n") {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 200 && !(status >= 300 && status <= 399))
+        if (status >= 200 && !(status >= 300 && status <= 399)) {
             transfer.headersDone = true;
+            transfer.response.Headers = std::move(transfer.blockHeaders);
+        }
+        transfer.blockHeaders.clear();
+    } else if (line.startsWith("HTTP/")) {
+        transfer.blockHeaders.clear(); // a status line opens a new block
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        transfer.blockHeaders.append({line.first(colon).trimmed().toByteArray(),
+                                      line.sliced(colon + 1).trimmed().toByteArray()});
     }
     return bytes;
 }
@@ -108,14 +117,23 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user)
     if (transfer.request.OnBody) {
         bool more = false;
         try {
-            if (!transfer.bodyStarted && transfer.request.OnBodyStart) {
+            bool go = true;
+            if (!transfer.bodyStarted) {
                 transfer.bodyStarted = true;
                 curl_off_t length = -1;
                 curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-                transfer.request.OnBodyStart(qint64(length));
+                if (transfer.request.OnHead) {
+                    HttpResponse head;
+                    head.Error = HttpError::None;
+                    head.StatusCode = status;
+                    head.ContentLength = qint64(length);
+                    head.Headers = response.Headers;
+                    go = transfer.request.OnHead(head);
+                }
+                if (go && transfer.request.OnBodyStart)
+                    transfer.request.OnBodyStart(qint64(length));
             }
-            transfer.bodyStarted = true;
-            more = transfer.request.OnBody(chunk);
+            more = go && transfer.request.OnBody(chunk);
         } catch (...) {
             transfer.sinkFailure = std::current_exception(); // must not unwind through libcurl
         }
@@ -274,7 +292,37 @@ void Configure(CURL* easy, CURLSH* share, const QByteArray& url, Transfer& trans
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
 }
 
+// The request's own header fields, in a list libcurl keeps until the transfer ends.
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::unique_ptr<curl_slist, SlistDeleter> HeaderList(const HttpHeaders& headers)
+{
+    std::unique_ptr<curl_slist, SlistDeleter> list;
+    for (const auto& [name, value] : headers) {
+        const auto breaks = [](const QByteArray& text) { return text.contains('\r') || text.contains('\n'); };
+        if (name.isEmpty() || breaks(name) || breaks(value) || name.contains(':'))
+            continue;
+        const QByteArray field = name + ": " + value;
+        curl_slist* grown = curl_slist_append(list.get(), field.constData());
+        if (!grown)
+            break;
+        (void)list.release();
+        list.reset(grown);
+    }
+    return list;
+}
+
 } // namespace
+
+QByteArray HttpResponse::Header(QByteArrayView name) const
+{
+    for (const auto& [field, value] : Headers)
+        if (Ascii::EqualsIgnoreCase(QByteArrayView(field), name))
+            return value;
+    return {};
+}
 
 HttpClient::HttpClient() : m_share(std::make_unique<Share>()) {}
 
@@ -293,10 +341,13 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
         return response;
     }
 
-    Transfer transfer{request, response, easy.get(), stop, HttpError::None, false, nullptr};
+    Transfer transfer{request, response, easy.get(), stop, HttpError::None, false, nullptr, false, false, {}};
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray url = request.Url.toUtf8();
     Configure(easy.get(), m_share->handle, url, transfer, errorText);
+    const auto headerList = HeaderList(request.Headers);
+    if (headerList)
+        curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headerList.get());
 
     // A multi handle of its own lets a cancellation wake the wait at once instead of at curl's
     // next progress call.

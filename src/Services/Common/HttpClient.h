@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <utility>
 
 namespace Quenmark {
 
@@ -24,8 +26,16 @@ enum class HttpError {
     Other,          // undecodable body, a sink that gave up, anything else
 };
 
+// Header fields as name and value, in the order sent or received.
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpResponse;
+
 struct HttpRequest {
     QString Url;
+    // Sent with the request, after libcurl's own (a range request: "Range", "If-Range"). Names and
+    // values must not hold line breaks; such a field is left out.
+    HttpHeaders Headers;
     // Covers the whole exchange, redirects and body included; zero or less: no limit.
     std::chrono::milliseconds Timeout{15000};
     // Covers sending the request and receiving the final response's header block only; the body
@@ -48,6 +58,10 @@ struct HttpRequest {
     // length (Content-Length) or -1 when it declares none. Not called for an empty body. An
     // exception leaves Get as one from OnBody does.
     std::function<void(qint64 declaredLength)> OnBodyStart;
+    // Called once, before OnBodyStart, with the final response's status, declared length and
+    // header fields (Body empty, Error None). Not called for an empty body. An exception leaves Get
+    // as one from OnBody does; returning false ends the transfer with HttpError::Other.
+    std::function<bool(const HttpResponse& head)> OnHead;
 };
 
 struct HttpResponse {
@@ -58,8 +72,11 @@ struct HttpResponse {
     qint64 BodyBytes = 0;     // decoded bytes received, streamed or not
     qint64 ContentLength = -1; // declared length of the final response on the wire; -1 when unknown
     QString Detail;           // curl's own description of a failure, for diagnostics only
+    HttpHeaders Headers;      // the final response's header fields, values trimmed
 
     bool Ok() const { return Error == HttpError::None; }
+    // The first field of that name (ASCII letters compared without case); empty when there is none.
+    QByteArray Header(QByteArrayView name) const;
 };
 
 // A thin libcurl wrapper: GET requests, decoded bodies, redirects (at most 10, never from https to

@@ -19,9 +19,11 @@ namespace Quenmark {
 // "Orchard" at the same place, and matches never overlap.
 //
 // The parts joined give back the description, except that a name beginning with "The " shows a
-// no-break space after "The", so that a line never ends on the article. Pure; any thread. Time
-// and memory grow with the description's length plus the names' total length, never with their
-// product: all names are sought in one pass.
+// no-break space after "The", so that a line never ends on the article. Any thread, at once.
+// All names are sought in one pass of an automaton built once per list of names (the last two
+// lists are kept, compared by content): a call costs time in the description's length, and the
+// first call with a new list also time and memory in the names' total length (at most 14 bytes
+// per code unit), never their product. The results are those of a pure function of the arguments.
 class DescriptionFormatter {
 public:
     // Empty when the description is missing or empty; white space only is one plain part. Blank

@@ -54,12 +54,23 @@ bool AuthenticodeVerifier::IsExpectedSigner(const Platform::Authenticode::Signer
     return false;
 }
 
+VerificationResult AuthenticodeVerifier::Verify(const Platform::FileHandle& file) const
+{
+    return VerifyFrom(file.Native());
+}
+
 VerificationResult AuthenticodeVerifier::Verify(const QString& path) const
+{
+    return VerifyFrom(path.toStdU16String());
+}
+
+template <typename Source>
+VerificationResult AuthenticodeVerifier::VerifyFrom(const Source& source) const
 {
     using namespace Platform::Authenticode;
     ReadResult read;
     try {
-        read = ReadSignature(path.toStdU16String());
+        read = ReadSignature(source);
     } catch (const std::exception& e) {
         read.Status = ReadStatus::Unreadable;
         read.Detail = e.what();

@@ -20,7 +20,10 @@ public:
     explicit AuthenticodeVerifier(QString expectedSigner = QString::fromUtf8(Build::SignerName),
                                   Platform::Authenticode::ChainPolicy policy = DefaultPolicy());
 
-    // `path` may be a temporary download whose name does not end in ".exe".
+    // An open file, read through its handle alone (the bytes checked are the bytes held open).
+    VerificationResult Verify(const Platform::FileHandle& file) const;
+    // `path` may be a temporary download whose name does not end in ".exe"; a symbolic link, a
+    // folder or a FIFO there is not signed.
     VerificationResult Verify(const QString& path) const;
 
     // The signer rule, in one place: the expected name must equal the subject's CN or O value,
@@ -33,6 +36,9 @@ public:
     const QString& ExpectedSigner() const { return m_expectedSigner; }
 
 private:
+    template <typename Source>
+    VerificationResult VerifyFrom(const Source& source) const;
+
     QString m_expectedSigner;
     Platform::Authenticode::ChainPolicy m_policy;
 };

@@ -114,8 +114,12 @@ QString ProductInstaller::FormatBytes(qint64 count)
         const qint64 kilo = count >= 0 ? (count + 500) / 1000 : -((-count + 500) / 1000);
         return QString::number(kilo) + QStringLiteral(" KB");
     }
-    const qint64 tenths = count / 100000 + (count % 100000 >= 50000 ? 1 : 0);
-    return QString::number(tenths / 10) + u'.' + QString::number(tenths % 10) + QStringLiteral(" MB");
+    // Gigabytes from 1,000,000,000 on: sample libraries run to several.
+    const bool giga = count >= 1000000000;
+    const qint64 tenth = giga ? 100000000 : 100000;
+    const qint64 tenths = count / tenth + (count % tenth >= tenth / 2 ? 1 : 0);
+    return QString::number(tenths / 10) + u'.' + QString::number(tenths % 10) +
+           (giga ? QStringLiteral(" GB") : QStringLiteral(" MB"));
 }
 
 QString ProductInstaller::GroupDigits(qint64 count)

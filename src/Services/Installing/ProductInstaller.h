@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildConfig.h"
+#include "Platform/FileHandle.h"
 #include "Services/Catalog/Catalog.h"
 #include "Services/Common/DataFolders.h"
 #include "Services/Common/HttpClient.h"
@@ -9,6 +10,7 @@
 #include "Services/Installing/DownloadFailure.h"
 #include "Services/Installing/InstallOutcome.h"
 #include "Services/Installing/InstallProgress.h"
+#include "Services/Installing/Sha256.h"
 #include "Services/Installing/VerificationResult.h"
 #include "Services/Status/DetectedInstall.h"
 
@@ -86,13 +88,20 @@ public:
     static std::pair<QString, QString> SplitCommand(QStringView commandLine);
 
     // Downloads into `targetPath` (its folder must exist) and verifies; nothing on success, with
-    // the verified file at `targetPath`.
+    // the verified file at `targetPath`. The ".part" file is held open until the verified file
+    // takes the final name; other downloads of the same file, in this process or another, wait for
+    // it (see DownloadLock). An earlier attempt's ".part" (cancelled, cut off, or left by a closed
+    // program) goes on with a range request guarded by `If-Range`, when its record
+    // ("<name>.part.meta") matches the artifact and it is a plain file of ours no longer than the
+    // whole; otherwise it is made fresh. The whole file is always verified; a resumed file that
+    // fails is deleted and fetched once more from the first byte before the failure is told.
     QFuture<std::optional<InstallOutcome>> DownloadAndVerifyAsync(const Artifact& artifact, const QString& targetPath,
                                                                   ProgressSink progress, std::stop_token stop) const;
     std::optional<InstallOutcome> DownloadAndVerify(const Artifact& artifact, const QString& targetPath,
                                                     const ProgressSink& progress, std::stop_token stop) const;
 
-    // Whether the file exists and passes verification. Reports nothing, deletes nothing.
+    // Whether a regular file exists at `path` (a link, a folder or a FIFO there does not count) and
+    // passes verification, read through one open handle. Reports nothing, deletes nothing.
     QFuture<bool> IsAlreadyValidAsync(const QString& path, const Artifact& artifact, std::stop_token stop) const;
     bool IsAlreadyValid(const QString& path, const Artifact& artifact, std::stop_token stop) const;
 
@@ -102,6 +111,11 @@ public:
                                             const std::optional<QString>& finalName = std::nullopt) const;
     VerificationResult Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
                               const std::optional<QString>& finalName = std::nullopt) const;
+    // The same checks on an open file, read through its handle alone: the bytes checked are the
+    // bytes held open, whatever happens to the file's name meanwhile. A complete `prefix` of the
+    // same file spares reading its bytes again for the digest.
+    VerificationResult Verify(const Platform::FileHandle& file, const Artifact& artifact, std::stop_token stop,
+                              const QString& finalName, const Sha256::Prefix* prefix = nullptr) const;
 
     static QFuture<QString> ComputeSha256Async(const QString& path, std::stop_token stop);
 
@@ -109,7 +123,7 @@ public:
     static void TryDelete(const QString& path);
     // The user's sentence for a failure.
     QString Describe(DownloadFailure failure) const;
-    // "12 KB", "123.5 MB": decimal units, half away from zero, "." as the decimal separator.
+    // "12 KB", "123.5 MB", "1.2 GB": decimal units, half away from zero, "." as the decimal separator.
     static QString FormatBytes(qint64 count);
     // "12,345,678" whatever the locale.
     static QString GroupDigits(qint64 count);
@@ -129,6 +143,13 @@ public:
     static constexpr qint64 OverrunMargin = qint64(1024) * 1024;
 
 private:
+    struct PartFile;
+    // One request into the ".part" file: a failure's outcome, or nothing with the body in `part`.
+    std::optional<InstallOutcome> Fetch(const Artifact& artifact, const QString& url, PartFile& part,
+                                        const QString& recordPath, bool mayResume, const ProgressSink& progress,
+                                        std::stop_token stop) const;
+    // The size check's failure, or nothing when `size` is the catalog's.
+    std::optional<VerificationResult> CheckSize(qint64 size, const Artifact& artifact) const;
     // The bodies of Run, Uninstall and LaunchAndWait: everything up to the program's start runs on
     // the calling thread; the future finishes when the program has exited.
     QFuture<InstallOutcome> StartRun(const QString& productId, const Artifact& artifact, const ProgressSink& progress,

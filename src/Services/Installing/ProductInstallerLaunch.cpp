@@ -6,6 +6,7 @@
 #include "Services/Common/Blank.h"
 #include "Services/Common/FileSystemError.h"
 #include "Services/Common/OperationCanceled.h"
+#include "Services/Installing/DownloadLock.h"
 
 #include "Platform/KnownFolders.h"
 #include "Platform/Shell.h"
@@ -140,6 +141,7 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
     const QString folder = QFileInfo(*target).path();
     FileSystemError::CreateFolder(folder, u"downloads folder");
 
+    DownloadLock lock(*target, stop); // until the installer has started: then another install may reuse the file
     if (IsAlreadyValid(*target, artifact, stop)) {
         Report(progress, InstallStage::Verifying, 100.0, QStringLiteral("Already downloaded and verified."));
     } else if (std::optional<InstallOutcome> failed = DownloadAndVerify(artifact, *target, progress, stop)) {

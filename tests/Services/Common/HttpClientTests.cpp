@@ -246,6 +246,52 @@ TEST_F(HttpClientTest, StreamsToTheSinkAndStopsWhenItGivesUp)
     EXPECT_EQ(calls, 0);
 }
 
+// Header fields of the request go out (a field with a line break in it does not, so no field can be
+// smuggled in); the final response's fields, not a redirect's, come back and reach OnHead first.
+TEST_F(HttpClientTest, SendsRequestFieldsAndKeepsTheFinalResponsesFields)
+{
+    CannedResponse canned;
+    canned.Body = "0123456789";
+    canned.Ranges = true;
+    canned.Headers = {{"ETag", "\"v7\""}};
+    m_server.Serve("/file", canned);
+    m_server.Redirect("/moved", m_server.Url("/file"));
+
+    HttpRequest request;
+    request.Url = QString::fromStdString(m_server.Url("/moved"));
+    request.Headers = {{"Range", "bytes=4-"}, {"If-Range", "\"v7\""}, {"X-Bad", "a\r\nX-Smuggled: 1"}};
+    std::string streamed;
+    std::vector<long> heads;
+    request.OnHead = [&](const HttpResponse& head) {
+        heads.push_back(head.StatusCode);
+        EXPECT_EQ(head.Header("content-range"), "bytes 4-9/10");
+        EXPECT_EQ(head.ContentLength, 6);
+        return true;
+    };
+    request.OnBody = [&](QByteArrayView chunk) {
+        EXPECT_EQ(heads.size(), 1u); // the head came first
+        streamed.append(chunk.data(), size_t(chunk.size()));
+        return true;
+    };
+    const HttpResponse response = m_client.Get(request);
+    ASSERT_EQ(response.Error, HttpError::None) << response.Detail.toStdString();
+    EXPECT_EQ(response.StatusCode, 206);
+    EXPECT_EQ(streamed, "456789");
+    EXPECT_EQ(heads, std::vector<long>{206});
+    EXPECT_EQ(response.Header("ETAG"), "\"v7\"");
+    EXPECT_TRUE(response.Header("Location").isEmpty()); // the redirect's fields are not the answer's
+    const RecordedRequest sent = m_server.Requests().back();
+    EXPECT_EQ(sent.Headers.find("Range")->second, "bytes=4-");
+    EXPECT_EQ(sent.Headers.count("X-Bad"), 0u);
+    EXPECT_EQ(sent.Headers.count("X-Smuggled"), 0u);
+
+    // A head refused ends the transfer before any of the body is taken.
+    request.OnHead = [](const HttpResponse&) { return false; };
+    streamed.clear();
+    EXPECT_EQ(m_client.Get(request).Error, HttpError::Other);
+    EXPECT_TRUE(streamed.empty());
+}
+
 TEST_F(HttpClientTest, TheSinkLearnsTheDeclaredLengthWithTheFirstChunk)
 {
     for (bool chunked : {false, true}) {

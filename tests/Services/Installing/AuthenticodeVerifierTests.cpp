@@ -16,7 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace Quenmark;
 using namespace Quenmark::Testing;
@@ -134,6 +138,54 @@ TEST_F(AuthenticodeTest, TheServiceChecksASignedInstallerAsTheLastStep)
         const auto outcome = installer.DownloadAndVerify(artifact, downloads + u'/' + file, {}, {});
         EXPECT_EQ(outcome ? outcome->Error : std::nullopt, error);
     }
+}
+
+// Bytes this process has read so far (read, pread and friends; a mapped file's pages do not count).
+long long BytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+bool IsMappedHere(const QByteArray& path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(path);
+}
+
+// Another descriptor cuts the file short while its image is hashed (once the file is mapped, or
+// once 16 MiB of it have been read): a clear verdict, no crash. A mapped file would raise SIGBUS
+// here, on the first page past the cut.
+TEST_F(AuthenticodeTest, AFileCutWhileItsImageIsHashedIsNotSigned)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/large.exe");
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("signed-cn.exe")), path));
+    // Zeros after the certificate table, which the image hash covers; sparse, so cheap to make.
+    ASSERT_TRUE(QFile(path).resize(qint64(256) * 1024 * 1024));
+    const QByteArray local = path.toLocal8Bit();
+    std::atomic<bool> finished{false};
+    std::atomic<bool> cut{false};
+    std::thread cutter([&] {
+        const long long before = BytesReadByThisProcess();
+        while (!finished) {
+            if (IsMappedHere(local) || BytesReadByThisProcess() - before > 16 * 1024 * 1024) {
+                cut = ::truncate(local.constData(), 4096) == 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const VerificationResult result = Verifier().Verify(path);
+    finished = true;
+    cutter.join();
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(result.Message, NotSigned);
 }
 
 TEST(SignerRule, TheNameMustBeTheWholeCommonNameOrOrganisation)

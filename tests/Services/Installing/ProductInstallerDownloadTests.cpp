@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 using namespace Quenmark;
@@ -26,6 +27,13 @@ using namespace Quenmark::Testing;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A progress text without the speed and time left, which appear only on a transfer slow enough
+// to measure (a loaded sanitizer run may be).
+QString BytesPart(const QString& message)
+{
+    return message.section(QStringLiteral(" \u00B7 "), 0, 0);
+}
 
 std::string Body(std::size_t size)
 {
@@ -111,10 +119,10 @@ TEST_F(DownloadTest, FreshDownloadReportsEveryChunkThenVerifiesAndMovesIntoPlace
         EXPECT_GT(*all[i].PercentComplete, last);
         last = *all[i].PercentComplete;
         EXPECT_TRUE(all[i].Message.startsWith("Downloading\u2026 ")) << all[i].Message.toStdString();
-        EXPECT_TRUE(all[i].Message.endsWith(" / 1.2 MB")) << all[i].Message.toStdString();
+        EXPECT_TRUE(BytesPart(all[i].Message).endsWith(" / 1.2 MB")) << all[i].Message.toStdString();
     }
     EXPECT_EQ(last, 100.0);
-    EXPECT_EQ(all[all.size() - 2].Message, "Downloading\u2026 1.2 MB / 1.2 MB");
+    EXPECT_EQ(BytesPart(all[all.size() - 2].Message), "Downloading\u2026 1.2 MB / 1.2 MB");
     // The bytes on disk are the bytes sent: no content coding is asked for.
     EXPECT_EQ(m_server.Requests().back().Headers.count("Accept-Encoding"), 0u);
 }
@@ -132,7 +140,7 @@ TEST_F(DownloadTest, WithoutContentLengthTheCatalogSizeIsTheTotal)
     const std::vector<InstallProgress> all = reports.All();
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(*all[all.size() - 2].PercentComplete, 150.0);
-    EXPECT_EQ(all[all.size() - 2].Message, "Downloading\u2026 300 KB / 200 KB");
+    EXPECT_EQ(BytesPart(all[all.size() - 2].Message), "Downloading\u2026 300 KB / 200 KB");
     EXPECT_FALSE(QFile::exists(Target() + ".part"));
     EXPECT_FALSE(QFile::exists(Target()));
 
@@ -165,6 +173,26 @@ TEST_F(DownloadTest, ABodyFarLongerThanTheCatalogSizeIsCutOffAndFailsTheSizeChec
     EXPECT_GT(written, 1000 + ProductInstaller::OverrunMargin);
     EXPECT_LE(written, 1000 + ProductInstaller::OverrunMargin + ProductInstaller::CopyBufferBytes);
     EXPECT_FALSE(QFile::exists(Target() + ".part"));
+}
+
+TEST_F(DownloadTest, ACatalogSizeAtTheTopOfTheRangeDoesNotWrapTheCutOff)
+{
+    // The cut-off lies a margin past the catalog's size; near the 64-bit limit it must stay there
+    // instead of wrapping below the first chunk.
+    const std::string body = Body(300'000);
+    Serve(body, /*chunked=*/false, 20'000);
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    for (const qint64 bytes : {most, most - 1, most - ProductInstaller::OverrunMargin + 1,
+                               most - ProductInstaller::OverrunMargin}) {
+        SCOPED_TRACE(bytes);
+        Artifact artifact = ArtifactFor(body);
+        artifact.Bytes = bytes;
+        const auto outcome = Installer().DownloadAndVerify(artifact, Target(), {}, {});
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->Error, "Downloaded file is 300,000 bytes; 127.0.0.1 says " +
+                                      ProductInstaller::GroupDigits(bytes) + ". Try again.");
+        EXPECT_FALSE(QFile::exists(Target() + ".part"));
+    }
 }
 
 TEST_F(DownloadTest, FailedExchangesLeaveNoPartFile)
@@ -347,7 +375,8 @@ TEST(ProductInstallerText, FormatBytesAndGroupDigits)
         {0, "0 KB"},          {499, "0 KB"},           {500, "1 KB"},          {1499, "1 KB"},
         {1500, "2 KB"},       {999'499, "999 KB"},     {999'999, "1000 KB"},   {1'000'000, "1.0 MB"},
         {1'049'999, "1.0 MB"}, {1'050'000, "1.1 MB"},  {123'456'789, "123.5 MB"}, {-1500, "-2 KB"},
-        {9'223'372'036'854'775'807, "9223372036854.8 MB"},
+        {999'949'999, "999.9 MB"}, {999'950'000, "1000.0 MB"}, {1'000'000'000, "1.0 GB"},
+        {1'234'567'890, "1.2 GB"}, {12'350'000'000, "12.4 GB"}, {9'223'372'036'854'775'807, "9223372036.9 GB"},
     };
     for (const auto& [count, text] : bytes)
         EXPECT_EQ(ProductInstaller::FormatBytes(count), QString::fromUtf8(text)) << count;
