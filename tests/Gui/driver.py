@@ -306,6 +306,10 @@ def find_and_sort():
     assert by_status == sorted(by_status), by_status
     print("  by status:", json.dumps(by_status, ensure_ascii=False))
     shot(f"{OUT}/sorted-by-status.png")
+    # The sort is kept; by name it is the list's own order again (nothing is new), as the checks
+    # after this one expect.
+    click(header_button("Product"))
+    wait("sorted by product", lambda: header_button("Product").get_name() == "Product, sorted ascending")
     showing_filter("All")
     showing_view("Cards", R.LIST)
 
