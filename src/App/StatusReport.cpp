@@ -4,6 +4,7 @@
 #include "Services/Catalog/OperatingSystems.h"
 #include "Services/Common/ConsoleLine.h"
 #include "Services/Status/InstallDetector.h"
+#include "Services/Status/SkippedVersions.h"
 #include "Services/Status/StatusCalculator.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ QString KindLine(const ProductStatus& status)
 
 } // namespace
 
-std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, const Sink& out, const Sink& err)
+std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, const Sink& out, const Sink& err,
+                                 const OrderedMap<QString>& skipped)
 {
     if (!result.Catalog) {
         WriteLine(err, QStringLiteral("catalog: ") + result.Error.value_or(QStringLiteral("unavailable")));
@@ -87,7 +89,8 @@ std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, 
             continue;
         const Product& product = entry->second;
         const DetectedInstall detected = detector ? detector->Detect(product) : DetectedInstall{};
-        const ProductStatus status = calculator.Compute(id, product, detected, os);
+        const ProductStatus status = StatusCalculator::WithSkippedVersion(calculator.Compute(id, product, detected, os),
+                                                                          SkippedVersions::Find(skipped, id));
 
         WriteLine(out, ProductLine(status));
         if (simulateMac)
@@ -101,11 +104,14 @@ std::int32_t StatusReport::Print(const CatalogResult& result, bool simulateMac, 
     return 0;
 }
 
-QFuture<std::int32_t> StatusReport::RunAsync(const CatalogClient& client, bool simulateMac, Sink out, Sink err)
+QFuture<std::int32_t> StatusReport::RunAsync(const CatalogClient& client, bool simulateMac, Sink out, Sink err,
+                                             SettingsStore settings)
 {
     QFuture<CatalogResult> fetch = client.GetAsync();
     return fetch
-        .then([simulateMac, out, err](const CatalogResult& result) { return Print(result, simulateMac, out, err); })
+        .then([simulateMac, out, err, settings](const CatalogResult& result) {
+            return Print(result, simulateMac, out, err, settings.Load().SkippedVersions);
+        })
         .onFailed([err](const std::exception& failure) {
             // Nothing the report runs may end the process with an abort: running out of memory
             // (a reader given a huge input) or another unexpected failure in the fetch or while

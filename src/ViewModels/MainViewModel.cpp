@@ -1,6 +1,7 @@
 #include "ViewModels/MainViewModel.h"
 
 #include "BuildConfig.h"
+#include "Services/Status/SkippedVersions.h"
 
 #include <QStringList>
 
@@ -23,6 +24,7 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_macTargetRoot = settings.MacTargetRoot;
     m_macIncludeAax = settings.MacIncludeAax;
     m_window = settings.Window;
+    m_skippedVersions = settings.SkippedVersions;
     if (settings.Sort) {
         m_sortColumn = ParseSortColumn(settings.Sort->Column).value_or(SortColumn::None);
         m_sortDescending = m_sortColumn != SortColumn::None && settings.Sort->Descending;
@@ -272,9 +274,30 @@ void MainViewModel::SaveSettings() const
     settings.MacTargetRoot = m_macTargetRoot;
     settings.MacIncludeAax = m_macIncludeAax;
     settings.Window = m_window;
+    settings.SkippedVersions = m_skippedVersions;
     if (m_sortColumn != SortColumn::None)
         settings.Sort = SortChoice{MemberName(m_sortColumn), m_sortDescending};
     m_services.Settings.Save(settings);
+}
+
+QFuture<void> MainViewModel::SetSkippedVersion(const QString& productId, const std::optional<QString>& version)
+{
+    m_skippedVersions = version ? SkippedVersions::Skip(m_skippedVersions, productId, *version)
+                                : SkippedVersions::Unskip(m_skippedVersions, productId);
+    SaveSettings();
+    // A row's status never changes: the rows are built again, with the skip applied.
+    return RefreshAsync();
+}
+
+void MainViewModel::FollowChangelogProduct()
+{
+    if (!m_changelogVisible || !m_changelogProduct)
+        return;
+    for (ProductRowViewModel* row : std::as_const(m_allRows))
+        if (row->ProductId() == m_changelogProduct->ProductId()) {
+            SetChangelogProduct(row);
+            return;
+        }
 }
 
 void MainViewModel::RememberWindow(const WindowState& window)

@@ -176,6 +176,11 @@ public:
     // every row built for it shares; created on first use and kept for the view model's life.
     ProductOperation* OperationFor(const QString& rowId);
 
+    // Remembers the user's skip of a product's update (a version) or forgets it (none), saves the
+    // settings and refreshes; the future finishes when the rows show it.
+    QFuture<void> SetSkippedVersion(const QString& productId, const std::optional<QString>& version);
+    const OrderedMap<QString>& SkippedVersions() const { return m_skippedVersions; }
+
     // The status line after a refresh with a catalog.
     static QString StatusLineFor(const CatalogResult& result, int newCount, int updates);
     // "major.minor.patch" of a version stamp; "0.1.0" when it names none.
@@ -223,6 +228,9 @@ private:
     ProductRowViewModel* MakeRow(const ProductStatus& status, bool isNew,
                                  ProductRowViewModel::TargetProvider targetProvider);
     void ReplaceRows(QList<ProductRowViewModel*> rows);
+    // The open changelog shows the row a refresh built for its product, so that what it offers
+    // (skip, earlier releases) is the current state.
+    void FollowChangelogProduct();
     // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
@@ -256,6 +264,7 @@ private:
     std::optional<QString> m_macTargetRoot;
     std::optional<bool> m_macIncludeAax;
     std::optional<WindowState> m_window;
+    OrderedMap<QString> m_skippedVersions;
     bool m_loadingOptions = false;
     std::stop_source m_refreshStop{std::nostopstate};
     // The refresh asked for while one ran; it runs when that one ends.

@@ -8,6 +8,7 @@
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Status/InstallDetector.h"
 #include "Services/Status/NewProductTracker.h"
+#include "Services/Status/SkippedVersions.h"
 #include "Services/Status/StatusCalculator.h"
 #include "Services/Common/Blank.h"
 #include "ViewModels/UiThread.h"
@@ -120,6 +121,7 @@ void MainViewModel::ApplyCatalog(const CatalogResult& result)
         return a->Status().Name < b->Status().Name;
     });
     ReplaceRows(std::move(rows));
+    FollowChangelogProduct();
 
     SetUpdatesAvailable(updates);
     SetNewProductsAvailable(int(newIds.size()));
@@ -155,7 +157,10 @@ void MainViewModel::BuildRows(const Catalog& catalog, const QSet<QString>& newId
 
         const bool isPlugin = product.Install && product.Install->Mac && product.Install->Mac->Kind == u"vst3";
         const DetectedInstall detected = detector.Detect(product);
-        const ProductStatus status = calculator.Compute(id, product, detected);
+        // A skipped update reads "update skipped" and is not counted below.
+        ProductStatus status = StatusCalculator::WithSkippedVersion(calculator.Compute(id, product, detected),
+                                                                    SkippedVersions::Find(m_skippedVersions, id));
+        StatusCalculator::AddEarlierReleases(status, id, product);
         ProductRowViewModel::TargetProvider pluginTarget;
         ProductRowViewModel::TargetProvider addOnTarget;
         if (isPlugin) {
@@ -184,6 +189,9 @@ ProductRowViewModel* MainViewModel::MakeRow(const ProductStatus& status, bool is
 {
     RowContext context{m_services.PictureDecoder, m_services.DataFolder, m_catalogNames, m_services.Quit,
                        OperationFor(status.ProductId)};
+    context.SetSkippedVersion = [this](const QString& productId, const std::optional<QString>& version) {
+        return SetSkippedVersion(productId, version);
+    };
     return new ProductRowViewModel(
         status, [this](ProductRowViewModel* row) { ShowChangelog(row); }, m_services.Installer, m_services.Pictures,
         isNew, [this] { return RefreshAsync(); }, std::move(targetProvider), std::move(context), this);

@@ -76,6 +76,14 @@ void ProductOperation::SetIsConfirmingBreakingUpdate(bool confirming)
     emit isConfirmingBreakingUpdateChanged();
 }
 
+void ProductOperation::SetConfirmingRelease(const std::optional<QString>& version)
+{
+    if (m_confirmingRelease == version)
+        return;
+    m_confirmingRelease = version;
+    emit confirmingReleaseChanged();
+}
+
 void ProductOperation::SetIsInstallerRunning(bool running)
 {
     if (m_isInstallerRunning == running)

@@ -36,6 +36,8 @@ public:
     const std::optional<QString>& OperationError() const { return m_operationError; }
     bool IsConfirmingUninstall() const { return m_isConfirmingUninstall; }
     bool IsConfirmingBreakingUpdate() const { return m_isConfirmingBreakingUpdate; }
+    // The earlier release whose install waits for the user's answer; absent when none does.
+    const std::optional<QString>& ConfirmingRelease() const { return m_confirmingRelease; }
     // An installer or uninstaller this product started is running: the action waits for it, or its
     // wait was cancelled and it has not exited yet.
     bool IsInstallerRunning() const { return m_isInstallerRunning; }
@@ -50,6 +52,7 @@ public:
     void SetOperationError(const std::optional<QString>& error);
     void SetIsConfirmingUninstall(bool confirming);
     void SetIsConfirmingBreakingUpdate(bool confirming);
+    void SetConfirmingRelease(const std::optional<QString>& version);
     void SetIsInstallerRunning(bool running);
 
     // A new action begins: busy, "Starting…". Its stop token fires when Cancel() is asked (only
@@ -79,6 +82,7 @@ signals:
     void operationErrorChanged();
     void isConfirmingUninstallChanged();
     void isConfirmingBreakingUpdateChanged();
+    void confirmingReleaseChanged();
     void isInstallerRunningChanged();
     void canCancelChanged();
 
@@ -92,6 +96,7 @@ private:
     std::optional<QString> m_operationError;
     bool m_isConfirmingUninstall = false;
     bool m_isConfirmingBreakingUpdate = false;
+    std::optional<QString> m_confirmingRelease;
     bool m_isInstallerRunning = false;
 
     quint64 m_action = 0;        // the number of the latest action

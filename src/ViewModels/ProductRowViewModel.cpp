@@ -4,6 +4,7 @@
 #include "Services/Common/Ascii.h"
 #include "Services/Common/Blank.h"
 #include "Services/Description/DescriptionFormatter.h"
+#include "Services/Status/StatusCalculator.h"
 #include "ViewModels/UiThread.h"
 
 #include <QPointer>
@@ -39,6 +40,8 @@ ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback
         m_op->SetIsConfirmingBreakingUpdate(false);
     if (!m_status.UninstallCommand)
         m_op->SetIsConfirmingUninstall(false);
+    if (m_op->ConfirmingRelease() && !FindEarlierRelease(*m_op->ConfirmingRelease()))
+        m_op->SetConfirmingRelease(std::nullopt);
     FollowOperation();
     m_hadOperationError = HasOperationError();
     ChoosePictureNow();
@@ -117,6 +120,11 @@ void ProductRowViewModel::FollowOperation()
         if (m_confirmBreakingUpdateCommand)
             m_confirmBreakingUpdateCommand->RaiseCanExecuteChanged();
     });
+    connect(m_op, &ProductOperation::confirmingReleaseChanged, this, [this] {
+        emit confirmingReleaseChanged();
+        if (m_confirmReleaseCommand)
+            m_confirmReleaseCommand->RaiseCanExecuteChanged();
+    });
     connect(m_op, &ProductOperation::canCancelChanged, this, [this] {
         if (m_getItCancelCommand)
             m_getItCancelCommand->RaiseCanExecuteChanged();
@@ -127,11 +135,14 @@ void ProductRowViewModel::OnBusyOrInstallerChanged()
 {
     emit showUninstallLinkChanged();
     emit showGetItChanged();
-    for (AsyncCommand* command : {m_getItCommand, m_confirmUninstallCommand, m_confirmBreakingUpdateCommand})
+    emit canInstallReleaseChanged();
+    for (AsyncCommand* command :
+         {m_getItCommand, m_confirmUninstallCommand, m_confirmBreakingUpdateCommand, m_confirmReleaseCommand})
         if (command)
             command->RaiseCanExecuteChanged();
-    if (m_uninstallCommand)
-        m_uninstallCommand->RaiseCanExecuteChanged();
+    for (Command* command : {m_uninstallCommand, m_skipVersionCommand, m_unskipVersionCommand})
+        if (command)
+            command->RaiseCanExecuteChanged();
 }
 
 void ProductRowViewModel::OnOperationErrorChanged()
@@ -175,7 +186,9 @@ bool ProductRowViewModel::IsMuted() const
 
 bool ProductRowViewModel::CanGetIt() const
 {
-    return m_status.Status != RowStatus::UpToDate && m_status.Status != RowStatus::NeedsParent;
+    // A skipped update is held back: "Don't skip" in the changelog offers it again.
+    return m_status.Status != RowStatus::UpToDate && m_status.Status != RowStatus::NeedsParent
+        && m_status.Status != RowStatus::UpdateSkipped;
 }
 
 QString ProductRowViewModel::GetItLabel() const
@@ -195,6 +208,79 @@ QVariantList ProductRowViewModel::ChangesList() const
                                 {QStringLiteral("Summary"), change.Summary},
                                 {QStringLiteral("SoundChange"), change.SoundChange}});
     return list;
+}
+
+bool ProductRowViewModel::CanSkip() const
+{
+    return m_status.Status == RowStatus::UpdateAvailable && m_status.Kind != ProductKind::AddOn && !IsSelf()
+        && m_context.SetSkippedVersion;
+}
+
+namespace {
+
+QVariantMap LineMap(const ChangeLine& line)
+{
+    return QVariantMap{{QStringLiteral("Version"), line.Version},
+                       {QStringLiteral("Date"), line.Date},
+                       {QStringLiteral("Summary"), line.Summary},
+                       {QStringLiteral("SoundChange"), line.SoundChange}};
+}
+
+} // namespace
+
+QVariantList ProductRowViewModel::EarlierReleasesList() const
+{
+    QVariantList list;
+    list.reserve(m_status.EarlierReleases.size());
+    for (const EarlierRelease& release : m_status.EarlierReleases)
+        list.append(LineMap(release.Line));
+    return list;
+}
+
+const EarlierRelease* ProductRowViewModel::FindEarlierRelease(const QString& version) const
+{
+    for (const EarlierRelease& release : m_status.EarlierReleases)
+        if (release.Line.Version == version)
+            return &release;
+    return nullptr;
+}
+
+QString ProductRowViewModel::ReleaseQuestion() const
+{
+    const std::optional<QString>& version = m_op->ConfirmingRelease();
+    if (!version)
+        return QString();
+    if (!m_status.DetectedVersion)
+        return QStringLiteral("Install ") + *version + u'?';
+    return QStringLiteral("Replace ") + *m_status.DetectedVersion + QStringLiteral(" with ") + *version + u'?';
+}
+
+QList<ChangeLine> ProductRowViewModel::ReleasesUndone() const
+{
+    const std::optional<QString>& version = m_op->ConfirmingRelease();
+    if (!version || !m_status.DetectedVersion)
+        return {};
+    return StatusCalculator::ReleasesBetween(m_status.ReleaseHistory, *version, *m_status.DetectedVersion);
+}
+
+QVariantList ProductRowViewModel::ReleasesUndoneList() const
+{
+    QVariantList list;
+    for (const ChangeLine& line : ReleasesUndone())
+        list.append(LineMap(line));
+    return list;
+}
+
+QString ProductRowViewModel::ReleaseNote() const
+{
+    // What going back undoes changes the sound as much as its strongest release did.
+    const QList<ChangeLine> undone = ReleasesUndone();
+    if (undone.isEmpty())
+        return QString();
+    QList<QString> levels;
+    for (const ChangeLine& line : undone)
+        levels.append(line.SoundChange);
+    return StatusCalculator::SoundChangeNoteFor(StatusCalculator::Strongest(levels));
 }
 
 bool ProductRowViewModel::HasDescription() const
@@ -234,7 +320,8 @@ AsyncCommand* ProductRowViewModel::MakeAsyncCommand(AsyncCommand::Action action,
 
 bool ProductRowViewModel::HasRunningAction() const
 {
-    for (const AsyncCommand* command : {m_getItCommand, m_confirmBreakingUpdateCommand, m_confirmUninstallCommand})
+    for (const AsyncCommand* command :
+         {m_getItCommand, m_confirmBreakingUpdateCommand, m_confirmUninstallCommand, m_confirmReleaseCommand})
         if (command && command->IsRunning())
             return true;
     return false;
@@ -319,6 +406,43 @@ Command* ProductRowViewModel::DismissUninstallConfirmCommand() const
     return m_dismissUninstallConfirmCommand;
 }
 
+Command* ProductRowViewModel::SkipVersionCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_skipVersionCommand)
+        m_skipVersionCommand = new Command([self] { self->SkipVersion(); },
+                                           [self] { return self->CanSkip() && self->CanStartAction(); }, self);
+    return m_skipVersionCommand;
+}
+
+Command* ProductRowViewModel::UnskipVersionCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_unskipVersionCommand)
+        m_unskipVersionCommand = new Command(
+            [self] { self->UnskipVersion(); },
+            [self] { return self->IsSkipped() && self->m_context.SetSkippedVersion && self->CanStartAction(); }, self);
+    return m_unskipVersionCommand;
+}
+
+AsyncCommand* ProductRowViewModel::ConfirmReleaseCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_confirmReleaseCommand)
+        m_confirmReleaseCommand =
+            self->MakeAsyncCommand([self](std::stop_token stop) { return self->ConfirmReleaseAsync(stop); },
+                                   [self] { return self->CanStartAction() && self->IsConfirmingRelease(); });
+    return m_confirmReleaseCommand;
+}
+
+Command* ProductRowViewModel::DismissReleaseConfirmCommand() const
+{
+    auto* self = const_cast<ProductRowViewModel*>(this);
+    if (!m_dismissReleaseConfirmCommand)
+        m_dismissReleaseConfirmCommand = new Command([self] { self->DismissReleaseConfirm(); }, {}, self);
+    return m_dismissReleaseConfirmCommand;
+}
+
 // ---- simple operations ----------------------------------------------------------------------
 
 void ProductRowViewModel::ShowChangelog()
@@ -354,6 +478,34 @@ void ProductRowViewModel::Uninstall()
 void ProductRowViewModel::DismissUninstallConfirm()
 {
     m_op->SetIsConfirmingUninstall(false);
+}
+
+QFuture<void> ProductRowViewModel::SkipVersion()
+{
+    if (!CanSkip() || !CanStartAction())
+        return QtFuture::makeReadyFuture();
+    // The version on offer: an available update's AvailableDisplay is the newest version itself.
+    return m_context.SetSkippedVersion(m_status.ProductId, m_status.AvailableDisplay);
+}
+
+QFuture<void> ProductRowViewModel::UnskipVersion()
+{
+    if (!IsSkipped() || !m_context.SetSkippedVersion || !CanStartAction())
+        return QtFuture::makeReadyFuture();
+    return m_context.SetSkippedVersion(m_status.ProductId, std::nullopt);
+}
+
+void ProductRowViewModel::AskInstallRelease(const QString& version)
+{
+    if (!CanStartAction() || !FindEarlierRelease(version))
+        return;
+    m_op->SetOperationError(std::nullopt);
+    m_op->SetConfirmingRelease(version);
+}
+
+void ProductRowViewModel::DismissReleaseConfirm()
+{
+    m_op->SetConfirmingRelease(std::nullopt);
 }
 
 void ProductRowViewModel::ShowUnexpectedError(const QString& message)

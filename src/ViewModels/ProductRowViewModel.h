@@ -89,6 +89,23 @@ class ProductRowViewModel : public QObject {
     // refresh built for the same product by it.
     Q_PROPERTY(QString ProductId READ ProductId CONSTANT)
 
+    // Holding an update back: the update is skipped (shows "update skipped"), or can be.
+    Q_PROPERTY(bool IsSkipped READ IsSkipped CONSTANT)
+    Q_PROPERTY(bool CanSkip READ CanSkip CONSTANT)
+    // Going back: the releases older than the installed (or newest) one with an installer for
+    // this system, newest first as the catalog lists them (Version, Date, Summary, SoundChange).
+    Q_PROPERTY(QVariantList EarlierReleases READ EarlierReleasesList CONSTANT)
+    Q_PROPERTY(bool HasEarlierReleases READ HasEarlierReleases CONSTANT)
+    // An earlier release can be asked for now (the product is idle).
+    Q_PROPERTY(bool CanInstallRelease READ CanStartAction NOTIFY canInstallReleaseChanged)
+    // The question before an earlier release is installed: which release, the question, the
+    // sound-change note of what going back undoes, and the releases it undoes.
+    Q_PROPERTY(bool IsConfirmingRelease READ IsConfirmingRelease NOTIFY confirmingReleaseChanged)
+    Q_PROPERTY(QString ConfirmingRelease READ ConfirmingReleaseText NOTIFY confirmingReleaseChanged)
+    Q_PROPERTY(QString ReleaseQuestion READ ReleaseQuestion NOTIFY confirmingReleaseChanged)
+    Q_PROPERTY(QString ReleaseNote READ ReleaseNote NOTIFY confirmingReleaseChanged)
+    Q_PROPERTY(QVariantList ReleasesUndone READ ReleasesUndoneList NOTIFY confirmingReleaseChanged)
+
     Q_PROPERTY(Quenmark::Command* ShowChangelogCommand READ ShowChangelogCommand CONSTANT)
     Q_PROPERTY(Quenmark::AsyncCommand* GetItCommand READ GetItCommand CONSTANT)
     // Cancels the product's running get-it action, also one that an earlier row of it started.
@@ -98,6 +115,11 @@ class ProductRowViewModel : public QObject {
     Q_PROPERTY(Quenmark::Command* UninstallCommand READ UninstallCommand CONSTANT)
     Q_PROPERTY(Quenmark::AsyncCommand* ConfirmUninstallCommand READ ConfirmUninstallCommand CONSTANT)
     Q_PROPERTY(Quenmark::Command* DismissUninstallConfirmCommand READ DismissUninstallConfirmCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SkipVersionCommand READ SkipVersionCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* UnskipVersionCommand READ UnskipVersionCommand CONSTANT)
+    // Installs the release that IsConfirmingRelease asks about; "Cancel" on the row stops it.
+    Q_PROPERTY(Quenmark::AsyncCommand* ConfirmReleaseCommand READ ConfirmReleaseCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* DismissReleaseConfirmCommand READ DismissReleaseConfirmCommand CONSTANT)
 
 public:
     using ChangelogCallback = std::function<void(ProductRowViewModel*)>;
@@ -157,6 +179,17 @@ public:
     QVariantList DescriptionPartsList() const;
     bool IsSelf() const;
     const QString& ProductId() const { return m_status.ProductId; }
+    bool IsSkipped() const { return m_status.Status == RowStatus::UpdateSkipped; }
+    bool CanSkip() const;
+    QVariantList EarlierReleasesList() const;
+    bool HasEarlierReleases() const { return !m_status.EarlierReleases.isEmpty(); }
+    bool IsConfirmingRelease() const { return m_op->ConfirmingRelease().has_value(); }
+    QString ConfirmingReleaseText() const { return m_op->ConfirmingRelease().value_or(QString()); }
+    // "Replace 1.3.0 with 1.1.0?", or "Install 1.1.0?" when nothing is installed.
+    QString ReleaseQuestion() const;
+    QString ReleaseNote() const;
+    QList<ChangeLine> ReleasesUndone() const;
+    QVariantList ReleasesUndoneList() const;
 
     // Commands, each created on first use and then kept.
     Command* ShowChangelogCommand() const;
@@ -167,6 +200,10 @@ public:
     Command* UninstallCommand() const;
     AsyncCommand* ConfirmUninstallCommand() const;
     Command* DismissUninstallConfirmCommand() const;
+    Command* SkipVersionCommand() const;
+    Command* UnskipVersionCommand() const;
+    AsyncCommand* ConfirmReleaseCommand() const;
+    Command* DismissReleaseConfirmCommand() const;
 
     // Operations.
     void ShowChangelog();
@@ -182,6 +219,16 @@ public:
     void Uninstall();
     void DismissUninstallConfirm();
     QFuture<void> ConfirmUninstallAsync(std::stop_token stop);
+    // Skips the update on offer (its newest version), or forgets the skip; the rows are rebuilt.
+    QFuture<void> SkipVersion();
+    QFuture<void> UnskipVersion();
+    // Asks before installing the earlier release `version` (one of EarlierReleases); nothing for
+    // any other version or while the product is busy.
+    Q_INVOKABLE void AskInstallRelease(const QString& version);
+    void DismissReleaseConfirm();
+    // Installs the release asked about, as the get-it button installs: download, size, SHA-256 and
+    // signature checked, the installer run, a refresh after success; "Cancel" stops it.
+    QFuture<void> ConfirmReleaseAsync(std::stop_token stop);
     // Runs an install or uninstall: busy while it runs, its failure shown, a refresh after success.
     // A cancellation ends it quietly (idle again, no message, no refresh); an unexpected failure
     // leaves it as the operation's exception, with the row idle again. Does nothing while the
@@ -218,6 +265,8 @@ signals:
     void showUninstallLinkChanged();
     void showGetItChanged();
     void isInstallerRunningChanged();
+    void canInstallReleaseChanged();
+    void confirmingReleaseChanged();
     // The last running asynchronous command has ended.
     void actionsFinished();
 
@@ -230,6 +279,7 @@ private:
     void OnBusyOrInstallerChanged();
     void OnOperationErrorChanged();
     bool CanStartAction() const { return !m_op->IsBusy() && !m_op->IsInstallerRunning(); }
+    const EarlierRelease* FindEarlierRelease(const QString& version) const;
     AsyncCommand* MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute);
     // An unexpected failure of an action: shown where an outcome's failure would be.
     void ShowUnexpectedError(const QString& message);
@@ -255,6 +305,10 @@ private:
     mutable Command* m_uninstallCommand = nullptr;
     mutable AsyncCommand* m_confirmUninstallCommand = nullptr;
     mutable Command* m_dismissUninstallConfirmCommand = nullptr;
+    mutable Command* m_skipVersionCommand = nullptr;
+    mutable Command* m_unskipVersionCommand = nullptr;
+    mutable AsyncCommand* m_confirmReleaseCommand = nullptr;
+    mutable Command* m_dismissReleaseConfirmCommand = nullptr;
 };
 
 } // namespace Quenmark

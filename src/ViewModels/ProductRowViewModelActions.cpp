@@ -68,6 +68,28 @@ QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop,
     });
 }
 
+QFuture<void> ProductRowViewModel::ConfirmReleaseAsync(std::stop_token stop)
+{
+    if (!CanStartAction() || !m_op->ConfirmingRelease())
+        return QtFuture::makeReadyFuture();
+    const EarlierRelease* release = FindEarlierRelease(*m_op->ConfirmingRelease());
+    m_op->SetConfirmingRelease(std::nullopt);
+    if (!release)
+        return QtFuture::makeReadyFuture();
+    // The same road as the get-it button's: one action per product, progress, "Cancel", the
+    // checks (size, SHA-256, signature) and a refresh after success.
+    const Artifact installer = release->Installer;
+    return RunOperationAsync(
+        [this, installer](std::stop_token actionStop) {
+            std::optional<MacInstallDestination> destination;
+            if (m_targetProvider)
+                destination = m_targetProvider();
+            return m_installer.RunAsync(m_status.ProductId, installer, MakeProgress(), actionStop, false, destination,
+                                        MakeExitNotice());
+        },
+        stop, true);
+}
+
 QFuture<void> ProductRowViewModel::ConfirmUninstallAsync(std::stop_token stop)
 {
     if (!CanStartAction())

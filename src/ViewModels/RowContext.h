@@ -2,12 +2,14 @@
 
 #include "Services/Installing/PictureChoice.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Quenmark {
 
@@ -26,6 +28,9 @@ struct RowContext {
     // The action state of the row's product, kept by the main view model across refreshes; none:
     // the row keeps one of its own.
     ProductOperation* Operation = nullptr;
+    // Remembers (a version) or forgets (none) the user's skip of the product's update and rebuilds
+    // the rows; the future finishes when they are. None: the row offers no skip.
+    std::function<QFuture<void>(const QString& productId, const std::optional<QString>& version)> SetSkippedVersion = {};
 };
 
 } // namespace Quenmark

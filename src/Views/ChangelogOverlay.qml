@@ -30,6 +30,13 @@ Popup {
     }
     Component.onCompleted: if (vm.ChangelogVisible) open()
     onOpened: closeButton.forceActiveFocus(Qt.PopupFocusReason)
+    // A refresh shows the product's new row here (after "Don't skip", for one): a focused button
+    // that went with the old row hands the keyboard to "Close".
+    onProductChanged: if (opened) Qt.callLater(function () {
+        var focused = overlay.contentItem.Window.activeFocusItem
+        if (!focused || !focused.visible || !("command" in focused))
+            closeButton.forceActiveFocus(Qt.OtherFocusReason)
+    })
     onClosed: if (vm.ChangelogVisible) vm.CloseChangelogCommand.Execute()
 
     contentItem: Item {
@@ -88,6 +95,98 @@ Popup {
                     }
                 }
 
+                // Before an earlier release is installed: what it replaces, and what going back
+                // undoes. Above the list, so it shows without scrolling; Escape answers "Cancel".
+                Rectangle {
+                    id: releaseConfirm
+                    objectName: "releaseConfirm"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 22
+                    Layout.rightMargin: 16
+                    Layout.bottomMargin: 14
+                    visible: overlay.product !== null && overlay.product.IsConfirmingRelease
+                    implicitHeight: confirmColumn.implicitHeight + 16
+                    color: QuenmarkTheme.BrushRustBg
+                    border.color: QuenmarkTheme.BrushRust
+                    border.width: 1
+                    radius: 6
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: overlay.product ? overlay.product.ReleaseQuestion : ""
+                    onVisibleChanged: {
+                        if (visible) releaseCancel.forceActiveFocus(Qt.OtherFocusReason)
+                        else if (releaseCancel.activeFocus || releaseYes.activeFocus) closeButton.forceActiveFocus(Qt.OtherFocusReason)
+                    }
+                    Keys.onEscapePressed: overlay.product.DismissReleaseConfirmCommand.Execute()
+
+                    Column {
+                        id: confirmColumn
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.margins: 8
+                        anchors.leftMargin: 10
+                        anchors.rightMargin: 10
+                        spacing: 6
+                        Text {
+                            objectName: "releaseQuestion"
+                            width: parent.width
+                            text: overlay.product ? overlay.product.ReleaseQuestion : ""
+                            textFormat: Text.PlainText
+                            color: QuenmarkTheme.BrushRust
+                            font.pointSize: QuenmarkTheme.pt(13.5)
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            objectName: "releaseNote"
+                            width: parent.width
+                            visible: text !== ""
+                            text: overlay.product ? overlay.product.ReleaseNote : ""
+                            textFormat: Text.PlainText
+                            color: QuenmarkTheme.BrushRust
+                            font.pointSize: QuenmarkTheme.pt(12.5)
+                            wrapMode: Text.Wrap
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Repeater {
+                            model: overlay.product ? overlay.product.ReleasesUndone : []
+                            delegate: Text {
+                                required property var modelData
+                                width: confirmColumn.width
+                                text: modelData.Version + " \u00B7 " + modelData.SoundChange + " \u00B7 " + modelData.Summary
+                                textFormat: Text.PlainText
+                                color: QuenmarkTheme.BrushTextPrimary
+                                font.pointSize: QuenmarkTheme.pt(12.5)
+                                wrapMode: Text.Wrap
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
+                        Row {
+                            spacing: 14
+                            CommandButton {
+                                id: releaseYes
+                                objectName: "confirmRelease"
+                                text: "Yes, install " + (overlay.product ? overlay.product.ConfirmingRelease : "")
+                                classes: ["link", "danger"]
+                                command: overlay.product ? overlay.product.ConfirmReleaseCommand : null
+                                // The install shows its progress, "Cancel" and errors on the card.
+                                onClicked: overlay.vm.CloseChangelogCommand.Execute()
+                                Keys.onEscapePressed: overlay.product.DismissReleaseConfirmCommand.Execute()
+                            }
+                            CommandButton {
+                                id: releaseCancel
+                                objectName: "cancelRelease"
+                                text: "Cancel"
+                                classes: ["link"]
+                                command: overlay.product ? overlay.product.DismissReleaseConfirmCommand : null
+                                Keys.onEscapePressed: overlay.product.DismissReleaseConfirmCommand.Execute()
+                            }
+                        }
+                    }
+                }
+
                 Flickable {
                     id: scroller
                     Layout.fillWidth: true
@@ -105,6 +204,14 @@ Popup {
                         id: lines
                         width: scroller.width
                         spacing: 14
+                        CommandButton {
+                            objectName: "unskip"
+                            visible: overlay.product !== null && overlay.product.IsSkipped
+                            text: "Don't skip"
+                            classes: ["link"]
+                            command: overlay.product ? overlay.product.UnskipVersionCommand : null
+                            Accessible.name: "Don't skip this version of " + (overlay.product ? overlay.product.Name : "")
+                        }
                         ThemedText {
                             objectName: "soundChangeNote"
                             width: parent.width
@@ -139,6 +246,66 @@ Popup {
                                             classes: ["muted", "mono"]
                                             text: modelData.Date
                                             font.pointSize: QuenmarkTheme.pt(12.5)
+                                        }
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: modelData.Version + " " + modelData.Date + ": " + text
+                                        text: modelData.Summary
+                                        textFormat: Text.PlainText
+                                        color: QuenmarkTheme.BrushTextPrimary
+                                        font.pointSize: QuenmarkTheme.pt(13.5)
+                                        wrapMode: Text.Wrap
+                                    }
+                                }
+                            }
+                        }
+                        // Going back: each earlier release with an installer for this system.
+                        ThemedText {
+                            objectName: "earlierHeading"
+                            visible: overlay.product !== null && overlay.product.HasEarlierReleases
+                            classes: ["muted"]
+                            text: "Earlier releases"
+                            font.pointSize: QuenmarkTheme.pt(13)
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Column {
+                            width: parent.width
+                            visible: overlay.product !== null && overlay.product.HasEarlierReleases
+                            Repeater {
+                                model: overlay.product ? overlay.product.EarlierReleases : []
+                                delegate: Column {
+                                    required property var modelData
+                                    width: lines.width
+                                    spacing: 3
+                                    bottomPadding: 10
+                                    RowLayout {
+                                        width: parent.width
+                                        spacing: 10
+                                        ThemedText {
+                                            classes: ["mono"]
+                                            text: modelData.Version
+                                            color: QuenmarkTheme.BrushAmber
+                                            font.pointSize: QuenmarkTheme.pt(14)
+                                            font.weight: Font.DemiBold
+                                        }
+                                        ThemedText {
+                                            classes: ["muted", "mono"]
+                                            text: modelData.Date
+                                            font.pointSize: QuenmarkTheme.pt(12.5)
+                                        }
+                                        Item { Layout.fillWidth: true }
+                                        ThemedButton {
+                                            objectName: "installRelease"
+                                            text: "Install " + modelData.Version
+                                            classes: ["link"]
+                                            enabled: overlay.product !== null && overlay.product.CanInstallRelease
+                                            Accessible.name: text + " of " + (overlay.product ? overlay.product.Name : "")
+                                            onClicked: overlay.product.AskInstallRelease(modelData.Version)
+                                            // The focus check after a refresh counts this as a button.
+                                            readonly property QtObject command: null
                                         }
                                     }
                                     Text {

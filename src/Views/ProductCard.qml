@@ -141,7 +141,16 @@ ThemedBorder {
                         text: "What Changed?"
                         classes: ["link"]
                         command: card.row.ShowChangelogCommand
-                        visible: card.row.HasChanges
+                        // Also where earlier releases are installed and a skip is undone.
+                        visible: card.row.HasChanges || card.row.HasEarlierReleases || card.row.IsSkipped
+                    }
+                    CommandButton {
+                        objectName: "skipVersion"
+                        text: "Skip this version"
+                        classes: ["link"]
+                        command: card.row.SkipVersionCommand
+                        visible: card.row.CanSkip && !card.row.IsBusy && !card.row.IsInstallerRunning
+                        Accessible.name: "Skip this version of " + card.row.Name
                     }
                     CommandButton {
                         objectName: "uninstall"

@@ -4,6 +4,7 @@
 #include "Support/LoopbackServer.h"
 #include "App/StatusReport.h"
 #include "Support/TestSandbox.h"
+#include "Support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,61 @@ TEST(StatusReport, NoCatalogAndNoErrorSaysUnavailable)
                                          [&](QByteArrayView text) { err += text.toByteArray(); });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, QByteArray("catalog: unavailable\n"));
+}
+
+// An update the user skipped in the window reads "[update skipped]", like every status, until a
+// newer version than the skipped one is published; the settings are only read.
+TEST(StatusReport, ASkippedUpdateIsMarkedUntilANewerOneComes)
+{
+    QTemporaryDir data;
+    Testing::ScopedEnv env("WINEPREFIX", data.filePath(QStringLiteral("prefix")).toUtf8());
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("prefix")));
+    QFile reg(data.filePath(QStringLiteral("prefix/system.reg")));
+    ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
+    for (const char* id : {"hall", "porch"})
+        reg.write(QByteArray("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\") + id
+                  + "_is1] 1797499022\n\"DisplayVersion\"=\"1.0.0\"\n\n");
+    reg.close();
+    const QByteArray settings = R"({"filter":"All","view":"Cards","knownProducts":[],"macTargetRoot":null,"macIncludeAax":null,"skippedVersions":{"hall":"1.2.0"}})";
+    QFile file(data.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+
+    const auto report = [&](const char* hallLatest) {
+        const auto catalog = CatalogClient::Parse(QByteArray(R"({"products":{
+            "hall":{"name":"The Hall","install":{"win":{"appId":"hall"}},"latest":{"win":")") + hallLatest + R"("},
+                    "releases":[{"version":")" + hallLatest + R"(","summary":"Rooms.","artifacts":[{"os":"win"}]}]},
+            "porch":{"name":"The Porch","install":{"win":{"appId":"porch"}},"latest":{"win":"1.2.0"}}}})");
+        EXPECT_TRUE(catalog);
+        QByteArray out;
+        StatusReport::Print(CatalogResult{std::make_shared<const Catalog>(*catalog), false, std::nullopt, std::nullopt}, false,
+                            [&](QByteArrayView text) { out += text.toByteArray(); }, [](QByteArrayView) {},
+                            SettingsStore(data.path()).Load().SkippedVersions);
+        return out.toStdString();
+    };
+    EXPECT_EQ(report("1.2.0"),
+              "The Hall                   1.0.0                  -> 1.2.0    [update skipped]\n"
+              "    1.2.0      Rooms.\n"
+              "    ! Safe to update \u2014 this won't change how your existing projects sound.\n"
+              "The Porch                  1.0.0                  -> 1.2.0    [update available]\n"
+              "    ! Safe to update \u2014 this won't change how your existing projects sound.\n");
+    EXPECT_EQ(report("1.3.0").substr(0, 81), "The Hall                   1.0.0                  -> 1.3.0    [update available]\n");
+
+    // Through the fetch as the program runs it: the settings beside the cached catalog are read,
+    // and left as they were.
+    QFile cache(data.filePath(QStringLiteral("catalog.json")));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write(R"({"products":{"hall":{"name":"The Hall","install":{"win":{"appId":"hall"}},"latest":{"win":"1.2.0"}}}})");
+    cache.close();
+    const CatalogClient client(QStringLiteral("http://127.0.0.1:%1/").arg(Testing::ClosedLoopbackPort()), 5s, data.path());
+    QByteArray out;
+    EXPECT_EQ(StatusReport::RunAsync(client, false, [&](QByteArrayView text) { out += text.toByteArray(); },
+                                     [](QByteArrayView) {}, SettingsStore(data.path()))
+                  .result(),
+              0);
+    EXPECT_TRUE(out.contains("1.0.0                  -> 1.2.0    [update skipped]\n")) << out.toStdString();
+    EXPECT_EQ(Testing::ReadFile(file.fileName()), settings);
 }
 
 } // namespace

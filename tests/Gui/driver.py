@@ -253,6 +253,37 @@ def keyboard_alone():
     key("Escape")
     wait("Escape to close it", lambda: not find(a, R.PUSH_BUTTON, "Close"))
 
+def updates_counted():
+    m = re.match(r"(?:\d+ new \u00B7 )?(\d+) updates? available", status_line())
+    return int(m.group(1)) if m else 0
+
+def earlier_release_then_skip():
+    # Back to the release a mix was made with, from the changelog; then the update held back.
+    showing_filter("Plugins")
+    hall = lambda: card("The Hall")
+    act(in_sight(hall(), R.PUSH_BUTTON, "What Changed?"))
+    act(wait("the earlier release", lambda: find(a, R.PUSH_BUTTON, "Install 3.0.0 of The Hall")))
+    question = wait("the question", lambda: next((n for n in names(a, R.ALERT) if n.startswith("Replace ")), None))
+    assert re.fullmatch(r"Replace 3\.[12]\.0 with 3\.0\.0\?", question), question
+    act(find(a, R.PUSH_BUTTON, "Yes, install 3.0.0"))
+    wait("the changelog to go", lambda: not find(a, R.PUSH_BUTTON, "Close"))
+    wait("the install to start", lambda: busy(hall()) or chip(hall()) == "update available")
+    state, seen = install_ends("The Hall")
+    print("  progress:", json.dumps(seen, ensure_ascii=False))
+    assert state == "update available", (state, seen)
+    assert find_named(hall(), "Installed version:   3.0.0"), "The Hall shows 3.0.0 installed"
+    updates = updates_counted()
+    act(in_sight(hall(), R.PUSH_BUTTON, "Skip this version of The Hall"))
+    wait("the update skipped", lambda: chip(hall()) == "update skipped")
+    assert updates_counted() == updates - 1, (updates, status_line())
+    act(in_sight(hall(), R.PUSH_BUTTON, "What Changed?"))
+    act(wait("Don't skip", lambda: find(a, R.PUSH_BUTTON, "Don't skip this version of The Hall")))
+    wait("the update offered again", lambda: chip(hall()) == "update available")
+    wait("the count back", lambda: updates_counted() == updates)
+    act(find(a, R.PUSH_BUTTON, "Close"))
+    wait("the changelog to go", lambda: not find(a, R.PUSH_BUTTON, "Close"))
+    showing_filter("All")
+
 def header_button(column):
     """The table's header for the column: a button named by the column and its sort state."""
     return next((b for b, _ in walk(a) if b.get_role() == R.PUSH_BUTTON and showing(b)
@@ -343,7 +374,7 @@ failed = 0
 checks = (own_update_row, check_now_refreshes, wrong_digest_in_the_table, wrong_digest_is_refused,
           table_after_table, changelog_opens_and_closes, keyboard_alone, two_installs_together,
           uninstall_then_install_by_keyboard, double_click_installs, check_now_during_a_download,
-          find_and_sort, closes_during_a_download)
+          earlier_release_then_skip, find_and_sort, closes_during_a_download)
 if sys.argv[2:] == ["resume"]:
     checks = (resumes_after_a_restart,)
 # GUI_CHECKS="name,name" runs only those (the window's state then differs from a full run).

@@ -70,6 +70,21 @@ class FakeRow : public QObject {
     Q_PROPERTY(QString SoundChangeNote MEMBER SoundChangeNote NOTIFY changed)
     Q_PROPERTY(bool HasSoundChangeNote MEMBER HasSoundChangeNote NOTIFY changed)
     Q_PROPERTY(bool SoundChangeIsWarning MEMBER SoundChangeIsWarning NOTIFY changed)
+    Q_PROPERTY(bool IsSkipped MEMBER IsSkipped NOTIFY changed)
+    Q_PROPERTY(bool CanSkip MEMBER CanSkip NOTIFY changed)
+    Q_PROPERTY(QVariantList EarlierReleases MEMBER EarlierReleases NOTIFY changed)
+    Q_PROPERTY(bool HasEarlierReleases MEMBER HasEarlierReleases NOTIFY changed)
+    Q_PROPERTY(bool CanInstallRelease MEMBER CanInstallRelease NOTIFY changed)
+    Q_PROPERTY(bool IsConfirmingRelease MEMBER IsConfirmingRelease NOTIFY changed)
+    Q_PROPERTY(QString ConfirmingRelease MEMBER ConfirmingRelease NOTIFY changed)
+    Q_PROPERTY(QString ReleaseQuestion MEMBER ReleaseQuestion NOTIFY changed)
+    Q_PROPERTY(QString ReleaseNote MEMBER ReleaseNote NOTIFY changed)
+    Q_PROPERTY(QVariantList ReleasesUndone MEMBER ReleasesUndone NOTIFY changed)
+    Q_PROPERTY(QObject* SkipVersionCommand READ SkipVersionCommand CONSTANT)
+    Q_PROPERTY(QObject* UnskipVersionCommand READ UnskipVersionCommand CONSTANT)
+    Q_PROPERTY(QObject* ConfirmReleaseCommand READ ConfirmReleaseCommand CONSTANT)
+    Q_PROPERTY(QObject* DismissReleaseConfirmCommand READ DismissReleaseConfirmCommand CONSTANT)
+    Q_PROPERTY(QString asked MEMBER asked NOTIFY changed)
     Q_PROPERTY(QObject* ShowChangelogCommand READ ShowChangelogCommand CONSTANT)
     Q_PROPERTY(QObject* UninstallCommand READ UninstallCommand CONSTANT)
     Q_PROPERTY(QObject* GetItCommand READ GetItCommand CONSTANT)
@@ -98,6 +113,16 @@ public:
     QObject* DismissUninstallConfirmCommand() { return &m_dismissUninstall; }
     QObject* ConfirmBreakingUpdateCommand() { return &m_confirmBreaking; }
     QObject* DismissBreakingUpdateConfirmCommand() { return &m_dismissBreaking; }
+    QObject* SkipVersionCommand() { return &m_skip; }
+    QObject* UnskipVersionCommand() { return &m_unskip; }
+    QObject* ConfirmReleaseCommand() { return &m_confirmRelease; }
+    QObject* DismissReleaseConfirmCommand() { return &m_dismissRelease; }
+    // Records the version asked for, as the real row would open its question.
+    Q_INVOKABLE void AskInstallRelease(const QString& version)
+    {
+        asked = version;
+        emit changed();
+    }
 
     QImage Screenshot;
     QString ProductId = QStringLiteral("the-hall");
@@ -129,6 +154,17 @@ public:
     QString SoundChangeNote;
     bool HasSoundChangeNote = false;
     bool SoundChangeIsWarning = false;
+    bool IsSkipped = false;
+    bool CanSkip = false;
+    QVariantList EarlierReleases;
+    bool HasEarlierReleases = false;
+    bool CanInstallRelease = true;
+    bool IsConfirmingRelease = false;
+    QString ConfirmingRelease;
+    QString ReleaseQuestion;
+    QString ReleaseNote;
+    QVariantList ReleasesUndone;
+    QString asked;
 
 signals:
     void changed();
@@ -136,7 +172,7 @@ signals:
 
 private:
     FakeCommand m_showChangelog, m_uninstall, m_getIt, m_getItCancel, m_confirmUninstall, m_dismissUninstall,
-        m_confirmBreaking, m_dismissBreaking;
+        m_confirmBreaking, m_dismissBreaking, m_skip, m_unskip, m_confirmRelease, m_dismissRelease;
 };
 
 class FakeMusicSystem : public QObject {

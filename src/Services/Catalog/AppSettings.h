@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/Common/OrderedMap.h"
+
 #include <QList>
 #include <QString>
 
@@ -44,6 +46,10 @@ struct AppSettings {
     // The window's place at its last close; absent until the window has closed once. Written only
     // when present, so a file without it keeps the five members of the older format.
     std::optional<WindowState> Window;
+    // The update the user holds back, per product id: the version skipped. The product shows
+    // "update skipped" until a newer version than this one is published. Written only when there
+    // is one, so a file without skips keeps the five members it always had.
+    OrderedMap<QString> SkippedVersions;
     // The rows' sort order; absent until a column header has been clicked. Written only when
     // present, like the window's place.
     std::optional<SortChoice> Sort;

@@ -64,6 +64,9 @@ std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
                 settings.Window.reset();
             return true;
         }
+        if (JsonRecordReader::NameIs(key, "skippedVersions"))
+            return reader.ReadMap(value, settings.SkippedVersions,
+                                  [&](JsonValue element, QString& version) { return reader.ReadString(element, version); });
         if (JsonRecordReader::NameIs(key, "sort")) {
             // Only the rows' order depends on it: dropped on its own, as the window's place is.
             if (!ReadSort(reader, value, settings.Sort))
@@ -104,6 +107,15 @@ QByteArray AppSettingsJson::Write(const AppSettings& settings)
         writer.Integer(settings.Window->Height);
         writer.Name(u"maximized");
         writer.Bool(settings.Window->Maximized);
+        writer.EndObject();
+    }
+    if (!settings.SkippedVersions.empty()) {
+        writer.Name(u"skippedVersions");
+        writer.BeginObject();
+        for (const auto& [productId, version] : settings.SkippedVersions) {
+            writer.Name(productId);
+            writer.String(version);
+        }
         writer.EndObject();
     }
     if (settings.Sort) {

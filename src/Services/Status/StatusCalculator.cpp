@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -82,22 +83,29 @@ std::optional<Artifact> InstallerOrFirst(const Release& release, QStringView com
     return std::nullopt;
 }
 
+ChangeLine LineOf(const Release& release)
+{
+    QString summary = release.Summary.trimmed();
+    if (summary.isEmpty())
+        summary = QStringLiteral("(no summary)");
+    return ChangeLine{release.Version, release.Date, std::move(summary), release.SoundChange};
+}
+
+bool OfferedFor(const Release& release, const QString& target)
+{
+    return std::any_of(release.Artifacts.begin(), release.Artifacts.end(),
+                       [&](const Artifact& a) { return a.Os == target || a.Os == OperatingSystems::Any; });
+}
+
 // Every release newer than `installed` that offers something for the target system (or for every
 // system), in catalog order. No upper bound: the catalog decides what it lists.
 QList<ChangeLine> Changelog(const Product& product, const QString& installed, const QString& target)
 {
     QList<ChangeLine> lines;
     for (const Release& release : product.Releases) {
-        if (VersionCompare::Compare(release.Version, installed) <= 0)
+        if (VersionCompare::Compare(release.Version, installed) <= 0 || !OfferedFor(release, target))
             continue;
-        const bool offered = std::any_of(release.Artifacts.begin(), release.Artifacts.end(),
-                                         [&](const Artifact& a) { return a.Os == target || a.Os == OperatingSystems::Any; });
-        if (!offered)
-            continue;
-        QString summary = release.Summary.trimmed();
-        if (summary.isEmpty())
-            summary = QStringLiteral("(no summary)");
-        lines.append(ChangeLine{release.Version, release.Date, std::move(summary), release.SoundChange});
+        lines.append(LineOf(release));
     }
     return lines;
 }
@@ -113,21 +121,9 @@ QList<QString> SoundChanges(const QList<ChangeLine>& lines)
 
 void ApplySoundChangeNote(ProductStatus& status, const QString& strongest)
 {
-    if (strongest == QLatin1String("breaking")) {
-        status.SoundChangeNote = QStringLiteral("Heads up: this changes how projects you've already saved will sound. "
-                                                "Finish any mix you have open before updating.");
-        status.SoundChangeIsWarning = true;
-        status.SoundChangeIsBreaking = true;
-    } else if (strongest == QLatin1String("versioned")) {
-        status.SoundChangeNote = QStringLiteral("This changes the sound, but projects you've already saved will "
-                                                "still play back the way you made them.");
-        status.SoundChangeIsWarning = true;
-        status.SoundChangeIsBreaking = false;
-    } else {
-        status.SoundChangeNote = QStringLiteral("Safe to update \u2014 this won't change how your existing projects sound.");
-        status.SoundChangeIsWarning = false;
-        status.SoundChangeIsBreaking = false;
-    }
+    status.SoundChangeNote = StatusCalculator::SoundChangeNoteFor(strongest);
+    status.SoundChangeIsWarning = strongest == QLatin1String("breaking") || strongest == QLatin1String("versioned");
+    status.SoundChangeIsBreaking = strongest == QLatin1String("breaking");
 }
 
 // Newest version of an ordinary product: the catalog's Latest for the system when it has an entry
@@ -203,8 +199,12 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
     status.Kind = InstallKind(product, target) == AppKind ? ProductKind::Standalone : ProductKind::Plugin;
     status.Description = product.Description;
 
-    if (detected.State == InstallState::DetectionUnavailable || detected.State == InstallState::NotInstalled
-        || !detected.Version) {
+    const bool isInstalled = !(detected.State == InstallState::DetectionUnavailable
+                             || detected.State == InstallState::NotInstalled || !detected.Version);
+    if (isInstalled)
+        status.DetectedVersion = detected.Version;
+
+    if (!isInstalled) {
         if (detected.State == InstallState::DetectionUnavailable) {
             status.Status = RowStatus::DetectionUnavailable;
             status.StatusText = NotDetectableText.toString();
@@ -347,9 +347,17 @@ std::optional<Artifact> StatusCalculator::PickDownloadArtifact(const QString& pr
     if (release == product.Releases.end())
         return std::nullopt;
 
+    return PickReleaseArtifact(productId, product, *release, target);
+}
+
+std::optional<Artifact> StatusCalculator::PickReleaseArtifact(const QString& productId, const Product& product,
+                                                              const Release& release, const std::optional<QString>& os)
+{
+    const QString target = TargetOs(os);
     const QStringView component = InstallKind(product, target) == AppKind ? AppKind : PluginComponent;
-    QList<const Artifact*> candidates;
-    for (const Artifact& artifact : release->Artifacts) {
+    // On the stack for the usual handful: the window asks this for every release of every product.
+    QVarLengthArray<const Artifact*, 8> candidates;
+    for (const Artifact& artifact : release.Artifacts) {
         // "any" artifacts (documentation, presets) are never an installer for this system.
         if (artifact.Os == target && artifact.Component == component && HasInstallerExtension(artifact, target))
             candidates.append(&artifact);
@@ -373,7 +381,7 @@ std::optional<Artifact> StatusCalculator::PickDownloadArtifact(const QString& pr
     for (const QString& variant : tables.VariantOrder)
         if (const Artifact* found = withVariant(variant))
             return *found;
-    return *candidates.first();
+    return *candidates.front();
 }
 
 std::optional<Artifact> StatusCalculator::PickAddOnArtifact(const Release& release, const AddOnDef& addOn,
@@ -387,6 +395,65 @@ bool StatusCalculator::IsAddOnArtifact(const Artifact& artifact, const AddOnDef&
 {
     const QString target = TargetOs(os);
     return artifact.Component == addOn.Component && artifact.Os == target && HasInstallerExtension(artifact, target);
+}
+
+void StatusCalculator::AddEarlierReleases(ProductStatus& status, const QString& productId, const Product& product,
+                                          const std::optional<QString>& os)
+{
+    // Older than the installed version, or than the newest when nothing is installed (which an
+    // ordinary product's AvailableDisplay then is).
+    const QString& reference = status.DetectedVersion ? *status.DetectedVersion : status.AvailableDisplay;
+    if (reference.isEmpty())
+        return;
+    const QString target = TargetOs(os);
+    status.ReleaseHistory.reserve(product.Releases.size());
+    for (const Release& release : product.Releases) {
+        if (!OfferedFor(release, target))
+            continue;
+        status.ReleaseHistory.append(LineOf(release));
+        if (VersionCompare::Compare(release.Version, reference) >= 0)
+            continue;
+        // A version listed twice is offered once, from its first release.
+        const bool listed = std::any_of(status.EarlierReleases.cbegin(), status.EarlierReleases.cend(),
+                                        [&](const EarlierRelease& e) { return e.Line.Version == release.Version; });
+        if (listed)
+            continue;
+        if (std::optional<Artifact> installer = PickReleaseArtifact(productId, product, release, target))
+            status.EarlierReleases.append(EarlierRelease{status.ReleaseHistory.constLast(), std::move(*installer)});
+    }
+}
+
+QString StatusCalculator::SoundChangeNoteFor(const QString& strongest)
+{
+    if (strongest == QLatin1String("breaking"))
+        return QStringLiteral("Heads up: this changes how projects you've already saved will sound. "
+                              "Finish any mix you have open before updating.");
+    if (strongest == QLatin1String("versioned"))
+        return QStringLiteral("This changes the sound, but projects you've already saved will "
+                              "still play back the way you made them.");
+    return QStringLiteral("Safe to update \u2014 this won't change how your existing projects sound.");
+}
+
+ProductStatus StatusCalculator::WithSkippedVersion(ProductStatus status, const std::optional<QString>& skippedVersion)
+{
+    // AvailableDisplay of an available update is the newest version itself.
+    if (status.Status != RowStatus::UpdateAvailable || !skippedVersion
+        || VersionCompare::Compare(status.AvailableDisplay, *skippedVersion) > 0)
+        return status;
+    status.Status = RowStatus::UpdateSkipped;
+    status.StatusText = QStringLiteral("update skipped");
+    status.DownloadArtifact.reset();
+    return status;
+}
+
+QList<ChangeLine> StatusCalculator::ReleasesBetween(const QList<ChangeLine>& history, const QString& target,
+                                                    const QString& installed)
+{
+    QList<ChangeLine> lines;
+    for (const ChangeLine& line : history)
+        if (VersionCompare::Compare(line.Version, target) > 0 && VersionCompare::Compare(line.Version, installed) <= 0)
+            lines.append(line);
+    return lines;
 }
 
 QString StatusCalculator::Strongest(const QList<QString>& soundChanges)

@@ -59,11 +59,35 @@ public:
     static std::optional<Artifact> PickDownloadArtifact(const QString& productId, const Product& product,
                                                         const std::optional<QString>& version,
                                                         const std::optional<QString>& os);
+    // Fills the status's EarlierReleases and ReleaseHistory (Compute leaves them empty: only the
+    // window offers going back, and the report has no use for them): the releases older than the
+    // installed version, or than the newest when nothing is installed, each with the installer the
+    // product's get-it would pick in it (a version listed twice once, from its first release), and
+    // every release offered for the system. For a status Compute made for this product.
+    static void AddEarlierReleases(ProductStatus& status, const QString& productId, const Product& product,
+                                   const std::optional<QString>& os = std::nullopt);
+    // The product's installer in that release, chosen as PickDownloadArtifact chooses.
+    static std::optional<Artifact> PickReleaseArtifact(const QString& productId, const Product& product,
+                                                       const Release& release, const std::optional<QString>& os);
     // The add-on's installer in a release: its "installer" variant, else the first that fits.
     static std::optional<Artifact> PickAddOnArtifact(const Release& release, const AddOnDef& addOn,
                                                      const std::optional<QString>& os);
     // True when the artifact installs the add-on on that system.
     static bool IsAddOnArtifact(const Artifact& artifact, const AddOnDef& addOn, const std::optional<QString>& os);
+
+    // The status with the user's skip applied: an update whose newest version is not newer than
+    // `skippedVersion` becomes "update skipped" (RowStatus::UpdateSkipped), keeps its changelog
+    // and note, and offers no installer. Any other status, and an absent skip, stay as they are.
+    static ProductStatus WithSkippedVersion(ProductStatus status, const std::optional<QString>& skippedVersion);
+
+    // The lines of `history` that going from `installed` back to `target` undoes: newer than
+    // `target` and not newer than `installed`, in their order.
+    static QList<ChangeLine> ReleasesBetween(const QList<ChangeLine>& history, const QString& target,
+                                             const QString& installed);
+
+    // The sound-change note of an update whose strongest change is `strongest` ("breaking",
+    // "versioned", anything else as "none"), as Compute words it.
+    static QString SoundChangeNoteFor(const QString& strongest);
 
     // The strongest of the sound-change values: "none", "versioned" or "breaking". Values outside
     // that set (other spelling, other case, null) are ignored; an empty list gives "none".

@@ -4,6 +4,7 @@
 #include "Services/Catalog/AppSettingsJson.h"
 #include "Services/Catalog/SettingsStore.h"
 #include "Services/Status/NewProductTracker.h"
+#include "Services/Status/SkippedVersions.h"
 #include "Support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,22 @@ TEST_F(SettingsStoreTest, TheDefaultsAreSavedAsOneCompactLine)
     EXPECT_EQ(Store().FilePath(), File());
     Store().Save(AppSettings());
     EXPECT_EQ(ReadFile(), DefaultBytes); // no byte-order mark, no final line break
+}
+
+TEST_F(SettingsStoreTest, SkipsAreWrittenAfterTheFiveMembersAndOnlyWhenThereAreAny)
+{
+    // A file without skips is what it always was, member for member.
+    AppSettings settings;
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+    settings.SkippedVersions = SkippedVersions::Unskip(settings.SkippedVersions, QStringLiteral("the-hall"));
+    Store().Save(settings);
+    EXPECT_EQ(ReadFile(), DefaultBytes);
+
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("a+b"), QStringLiteral("1.0"));
+    Store().Save(settings);
+    EXPECT_EQ(ReadFile(), DefaultBytes.chopped(1) + R"(,"skippedVersions":{"the-hall":"3.2.0","a\u002Bb":"1.0"}})");
+    EXPECT_EQ(Store().Load(), settings);
 }
 
 TEST_F(SettingsStoreTest, EveryEscapedClassIsWrittenExactly)
@@ -136,6 +153,18 @@ const LoadCase LoadCases[] = {
      With([](AppSettings& s) { s.View = QStringLiteral("Cards2"); })},
     {"strings are kept as they are, not trimmed or checked", R"({"filter":" nonsense "})",
      With([](AppSettings& s) { s.Filter = QStringLiteral(" nonsense "); })},
+    {"a skipped version per product", R"({"view":"Table","skippedVersions":{"the-hall":"3.2.0","The Porch":"1.1.0"}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+         s.SkippedVersions.InsertOrAssign(QStringLiteral("The Porch"), QStringLiteral("1.1.0"));
+     })},
+    {"skips in capitals, a null entry left out, a null map empty",
+     R"({"SKIPPEDVERSIONS":{"a":"1.0","b":null},"skippedversions":null,"SkippedVersions":{"c":"2.0","d":null}})",
+     With([](AppSettings& s) { s.SkippedVersions.InsertOrAssign(QStringLiteral("c"), QStringLiteral("2.0")); })},
+    {"a skip that is not a string makes the whole file unreadable", R"({"view":"Table","skippedVersions":{"a":1}})",
+     AppSettings()},
+    {"skips as an array make the whole file unreadable", R"({"view":"Table","skippedVersions":["a"]})", AppSettings()},
     {"a UTF-8 byte-order mark", "\xEF\xBB\xBF{\"view\":\"Table\"}", With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
     {"not JSON at all", "filter=All\n", AppSettings()},
     {"empty file", "", AppSettings()},
@@ -343,6 +372,32 @@ TEST_F(SettingsStoreTest, AHugeCatalogOfLongIdsStillLeavesAFileThatReadsBackWith
         ASSERT_TRUE(catalog.contains(id));
     // The next refresh of the same catalog keeps the same ids: what was kept stays known.
     EXPECT_EQ(NewProductTracker::Union(ids, loaded.KnownProducts), loaded.KnownProducts);
+}
+
+TEST_F(SettingsStoreTest, SkipsOfImmenseIdsNeverPushTheFilePastItsReader)
+{
+    // The known products at their full share, then skips of ids of a million "+" (six million
+    // bytes written each): the oldest skips give way, one that alone is too large is not taken,
+    // and every file written reads back with all the choices.
+    const QList<QString> known = NewProductTracker::Union(PlusIds(60000, 50), {});
+    OrderedMap<QString> skipped;
+    for (int i = 0; i < 4; ++i)
+        skipped = SkippedVersions::Skip(skipped, QString(1000000, QLatin1Char('+')) + QString::number(i), QStringLiteral("1.0"));
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_TRUE(skipped.Contains(QString(1000000, QLatin1Char('+')) + QStringLiteral("3")));
+    const OrderedMap<QString> tooLarge =
+        SkippedVersions::Skip(skipped, QString(SkippedVersions::MaxWrittenBytes / 6, QLatin1Char('+')), QStringLiteral("1.0"));
+    EXPECT_EQ(tooLarge, skipped);
+    skipped = SkippedVersions::Skip(skipped, QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+    EXPECT_EQ(skipped.size(), 2u);
+
+    AppSettings settings = Choices(known);
+    settings.MacTargetRoot = QString(100000, QLatin1Char('&'));
+    settings.SkippedVersions = skipped;
+    Store().Save(settings);
+    ASSERT_TRUE(QFileInfo::exists(File()));
+    EXPECT_LE(QFileInfo(File()).size(), SettingsStore::MaxSettingsBytes);
+    EXPECT_EQ(Store().Load(), settings);
 }
 
 TEST_F(SettingsStoreTest, ASaveTheReaderWouldRefuseKeepsTheEarlierFile)

@@ -409,4 +409,114 @@ TEST(StatusCalculatorTests, ComputeSelf)
     }
 }
 
+// Going back: which releases can be installed instead, per system, and what each would run.
+TEST(StatusCalculatorTests, EarlierReleases)
+{
+    const Artifact macPkg = Art(u"mac"_s, u"installer"_s, u"files/p-2.0.0.pkg"_s);
+    const Product product =
+        Prod({Rel(u"3.2.0"_s, {WinExe(u"3.2.0"_s)}, u"breaking"_s),
+              Rel(u"3.1.0"_s, {WinExe(u"3.1.0"_s), Art(u"mac"_s, u"installer"_s, u"files/p-3.1.0.pkg"_s)}),
+              Rel(u"3.0.0"_s, {WinExe(u"3.0.0"_s, u"full"_s), WinExe(u"3.0.0"_s, u"web"_s)}, u"versioned"_s),
+              Rel(u"2.5.0"_s, {Art(u"any"_s, u"installer"_s, u"files/manual.exe"_s)}), // nothing to install here
+              Rel(u"2.1.0"_s, {Art(u"win"_s, u"installer"_s, u"files/p-2.1.0.zip"_s)}), // not an installer
+              Rel(u"2.0.0"_s, {macPkg, WinExe(u"2.0.0"_s)}),
+              Rel(u"2.0.0"_s, {WinExe(u"2.0.0"_s, u"full"_s)}), // listed twice: offered once
+              Rel(u"1.0.0"_s, {macPkg})},
+             u"3.2.0"_s);
+
+    const auto versions = [](const ProductStatus& status) {
+        QStringList list;
+        for (const EarlierRelease& release : status.EarlierReleases)
+            list.append(release.Line.Version + u' ' + release.Installer.File);
+        return list;
+    };
+    struct Case {
+        const char* Why;
+        DetectedInstall Detection;
+        std::optional<QString> Os;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"installed 3.1.0 on win: older ones with a win installer, the get-it's variant choice",
+         Detected(InstallState::Installed, u"3.1.0"_s), std::nullopt,
+         {u"3.0.0 files/p-3.0.0-web.exe"_s, u"2.0.0 files/p-2.0.0-installer.exe"_s}},
+        {"nothing installed: older than the newest", Detected(InstallState::NotInstalled), std::nullopt,
+         {u"3.1.0 files/p-3.1.0-installer.exe"_s, u"3.0.0 files/p-3.0.0-web.exe"_s, u"2.0.0 files/p-2.0.0-installer.exe"_s}},
+        {"the oldest installed: nothing earlier", Detected(InstallState::Installed, u"2.0.0"_s), std::nullopt, {}},
+        {"mac: its packages", DetectedInstall{}, u"mac"_s,
+         {u"3.1.0 files/p-3.1.0.pkg"_s, u"2.0.0 files/p-2.0.0.pkg"_s, u"1.0.0 files/p-2.0.0.pkg"_s}},
+    };
+    const auto compute = [&](const DetectedInstall& detection, const std::optional<QString>& os = std::nullopt) {
+        ProductStatus status = Calc.Compute(u"ninefold"_s, product, detection, os);
+        EXPECT_TRUE(status.EarlierReleases.isEmpty() && status.ReleaseHistory.isEmpty()); // the window's part
+        StatusCalculator::AddEarlierReleases(status, u"ninefold"_s, product, os);
+        return status;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(versions(compute(c.Detection, c.Os)), c.Expected) << c.Why;
+
+    const ProductStatus installed = compute(Detected(InstallState::Installed, u"3.1.0"_s));
+    EXPECT_EQ(installed.DetectedVersion, u"3.1.0"_s);
+    // The history holds every release offered here ("any" counts), as the changelog does.
+    QStringList history;
+    for (const ChangeLine& line : installed.ReleaseHistory)
+        history.append(line.Version);
+    EXPECT_EQ(history, (QStringList{u"3.2.0"_s, u"3.1.0"_s, u"3.0.0"_s, u"2.5.0"_s, u"2.1.0"_s, u"2.0.0"_s, u"2.0.0"_s}));
+    EXPECT_FALSE(Calc.Compute(u"ninefold"_s, product, Detected(InstallState::NotInstalled)).DetectedVersion);
+}
+
+TEST(StatusCalculatorTests, ReleasesBetweenIsWhatGoingBackUndoes)
+{
+    const QList<ChangeLine> history{{u"3.2.0"_s, {}, {}, u"breaking"_s},
+                                    {u"3.1.0"_s, {}, {}, u"none"_s},
+                                    {u"3.0.0"_s, {}, {}, u"versioned"_s},
+                                    {u"2.0"_s, {}, {}, u"none"_s}};
+    const auto between = [&](const QString& target, const QString& installed) {
+        QStringList list;
+        for (const ChangeLine& line : StatusCalculator::ReleasesBetween(history, target, installed))
+            list.append(line.Version);
+        return list;
+    };
+    EXPECT_EQ(between(u"3.0.0"_s, u"3.2.0"_s), (QStringList{u"3.2.0"_s, u"3.1.0"_s}));
+    EXPECT_EQ(between(u"2.0.0"_s, u"3.1.0"_s), (QStringList{u"3.1.0"_s, u"3.0.0"_s}));
+    EXPECT_EQ(between(u"3.1.0"_s, u"3.1"_s), QStringList{});
+    EXPECT_EQ(StatusCalculator::SoundChangeNoteFor(u"breaking"_s).left(9), u"Heads up:"_s);
+}
+
+TEST(StatusCalculatorTests, WithSkippedVersion)
+{
+    const Product product = Prod({Rel(u"3.2.0"_s, {WinExe(u"3.2.0"_s)}, u"breaking"_s), Rel(u"3.1.0"_s, {WinExe(u"3.1.0"_s)})},
+                                 u"3.2.0"_s);
+    const ProductStatus update = Calc.Compute(u"the-hall"_s, product, Detected(InstallState::Installed, u"3.1.0"_s));
+    ASSERT_EQ(update.Status, RowStatus::UpdateAvailable);
+    struct Case {
+        std::optional<QString> Skipped;
+        RowStatus Expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, RowStatus::UpdateAvailable},
+        {u"3.2.0"_s, RowStatus::UpdateSkipped},
+        {u"3.2"_s, RowStatus::UpdateSkipped},        // the same version, written shorter
+        {u"3.3.0"_s, RowStatus::UpdateSkipped},      // a later skip covers this one too
+        {u"3.1.9"_s, RowStatus::UpdateAvailable},    // a newer version than the skipped one: offered again
+    };
+    for (const Case& c : cases) {
+        const ProductStatus status = StatusCalculator::WithSkippedVersion(update, c.Skipped);
+        EXPECT_EQ(status.Status, c.Expected) << c.Skipped.value_or(u"none"_s).toStdString();
+        if (c.Expected == RowStatus::UpdateSkipped) {
+            EXPECT_EQ(status.StatusText, u"update skipped"_s);
+            EXPECT_FALSE(status.DownloadArtifact);
+            EXPECT_EQ(status.Changes, update.Changes); // the changelog still tells what is held back
+            EXPECT_EQ(status.SoundChangeNote, update.SoundChangeNote);
+        } else {
+            EXPECT_EQ(status, update);
+        }
+    }
+    // Only an available update is skipped.
+    const ProductStatus upToDate = Calc.Compute(u"the-hall"_s, product, Detected(InstallState::Installed, u"3.2.0"_s));
+    EXPECT_EQ(StatusCalculator::WithSkippedVersion(upToDate, u"3.2.0"_s), upToDate);
+    const ProductStatus notInstalled = Calc.Compute(u"the-hall"_s, product, Detected(InstallState::NotInstalled));
+    EXPECT_EQ(StatusCalculator::WithSkippedVersion(notInstalled, u"3.2.0"_s), notInstalled);
+}
+
 } // namespace
