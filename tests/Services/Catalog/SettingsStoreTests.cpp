@@ -108,12 +108,14 @@ TEST_F(SettingsStoreTest, TheSortOrderFollowsTheOtherMembersAndReadsBack)
 {
     AppSettings settings;
     settings.Window = WindowState{0, 0, 960, 760, false};
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
     const SortChoice sort{QStringLiteral("Available"), true};
     settings.Sort = sort;
     Store().Save(settings);
     EXPECT_EQ(ReadFile(), QByteArray(R"({"filter":"All","view":"Cards","knownProducts":[],"macTargetRoot":null,)"
                                      R"("macIncludeAax":null,"window":{"x":0,"y":0,"width":960,"height":760,)"
-                                     R"("maximized":false},"sort":{"column":"Available","descending":true}})"));
+                                     R"("maximized":false},"skippedVersions":{"the-hall":"3.2.0"},)"
+                                     R"("sort":{"column":"Available","descending":true}})"));
     EXPECT_EQ(Store().Load(), settings);
     // Without one, the file is what it always was (TheDefaultsAreSavedAsOneCompactLine).
 }
