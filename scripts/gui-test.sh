@@ -10,6 +10,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tests/Gui/run-gui-test.sh" "$root/build/gui-test-out" driver.py
 rc=$?
 if [ $rc -eq 77 ]; then echo "skipped"; exit 0; fi
+# "Update all", in a demo folder of its own: the updates it installs change what the driver expects.
+bash "$root/tests/Gui/run-gui-test.sh" "$root/build/gui-test-out/update-all" update_all.py || rc=1
 # The program's own update, in a demo folder of its own: it ends the program.
 bash "$root/tests/Gui/run-gui-test.sh" "$root/build/gui-test-out/own-update" own_update.py closes-itself || rc=1
 exit $rc

@@ -69,15 +69,42 @@ QSize ImagePictureLoader::ShownSize(QSize size, qreal pixelRatio)
     return QSize(std::max(1, qRound(width * scale)), std::max(1, qRound(height * scale)));
 }
 
-std::optional<QImage> ImagePictureLoader::Decode(const QByteArray& bytes) const
+std::optional<QImage> ImagePictureLoader::Kept(const QByteArray& digest) const
+{
+    const auto found = m_byContent.find(digest);
+    if (found == m_byContent.end())
+        return std::nullopt;
+    found->LastUse = ++m_uses;
+    return found->Picture;
+}
+
+QImage ImagePictureLoader::Keep(const QByteArray& digest, const QImage& picture) const
+{
+    // Another thread may have decoded the same bytes meanwhile: keep one copy.
+    if (std::optional<QImage> kept = Kept(digest))
+        return *kept;
+    if (m_byContent.size() >= RecentPictures) {
+        auto oldest = m_byContent.begin();
+        for (auto it = m_byContent.begin(); it != m_byContent.end(); ++it)
+            if (it->LastUse < oldest->LastUse)
+                oldest = it;
+        m_byContent.erase(oldest);
+    }
+    m_byContent.insert(digest, Recent{picture, ++m_uses});
+    return picture;
+}
+
+std::optional<QImage> ImagePictureLoader::Decode(const QByteArray& bytes, QByteArray* digestOut) const
 {
     if (bytes.isEmpty())
         return std::nullopt;
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    if (digestOut)
+        *digestOut = digest;
     {
         std::lock_guard lock(m_mutex);
-        if (const auto found = m_byContent.constFind(digest); found != m_byContent.cend())
-            return *found;
+        if (std::optional<QImage> kept = Kept(digest))
+            return kept;
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -108,11 +135,7 @@ std::optional<QImage> ImagePictureLoader::Decode(const QByteArray& bytes) const
         }
     }
     std::lock_guard lock(m_mutex);
-    // Another thread may have decoded the same bytes meanwhile: keep one copy.
-    auto kept = m_byContent.constFind(digest);
-    if (kept == m_byContent.cend())
-        kept = m_byContent.insert(digest, image);
-    return *kept;
+    return Keep(digest, image);
 }
 
 std::optional<QImage> ImagePictureLoader::LoadEmbedded(const QString& id) const
@@ -126,12 +149,12 @@ std::optional<QImage> ImagePictureLoader::LoadEmbedded(const QString& id) const
         {
             std::lock_guard lock(m_mutex);
             if (const auto found = m_decoded.constFind(path); found != m_decoded.cend())
-                return found->Picture;
+                return found->Packaged;
         }
         QFile file(path);
         std::optional<QImage> picture = file.open(QIODevice::ReadOnly) ? Decode(file.readAll()) : std::nullopt;
         std::lock_guard lock(m_mutex);
-        m_decoded.insert(path, Decoded{0, {}, picture});
+        m_decoded.insert(path, Decoded{0, {}, {}, picture});
         return picture;
     }
     return LoadFile(path);
@@ -144,18 +167,24 @@ std::optional<QImage> ImagePictureLoader::LoadFile(const QString& path) const
         std::lock_guard lock(m_mutex);
         const auto found = m_decoded.constFind(path);
         if (found != m_decoded.cend() && info.isFile() && found->Size == info.size()
-            && found->Modified == info.lastModified())
-            return found->Picture;
+            && found->Modified == info.lastModified()) {
+            if (found->Digest.isEmpty())
+                return std::nullopt; // read before, and no picture
+            if (std::optional<QImage> kept = Kept(found->Digest))
+                return kept;
+            // No longer kept: read and decoded again below.
+        }
     }
     // Read whole (opened without blocking, regular files only, capped like a download) and closed
     // before decoding; a FIFO or a huge file in the cache is no picture rather than a hang.
     const std::optional<TextFiles::FileContent> content = TextFiles::ReadBytes(path, ProductArtService::MaxPictureBytes);
     if (!content)
         return std::nullopt;
-    std::optional<QImage> picture = Decode(content->Bytes);
+    QByteArray digest;
+    std::optional<QImage> picture = Decode(content->Bytes, &digest);
     // Kept under the size and time of the file that was read, not of the one looked at before.
     std::lock_guard lock(m_mutex);
-    m_decoded.insert(path, Decoded{content->Bytes.size(), content->LastWriteUtc, picture});
+    m_decoded.insert(path, Decoded{content->Bytes.size(), content->LastWriteUtc, picture ? digest : QByteArray(), {}});
     return picture;
 }
 

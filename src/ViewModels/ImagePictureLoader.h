@@ -30,13 +30,14 @@ namespace Quenmark {
 // MaxPictureSide on a side or MaxPicturePixels in all is no picture, as one that does not decode.
 // Only the first frame of an animation is read.
 //
-// Every refresh rebuilds all rows, and each row decodes its picture while it is built, so the
-// decoded pictures are kept: a file is decoded again only when its size or modification time
-// has changed, a packaged picture never (the fallback picture, shared by every row whose picture
-// is still being fetched, is decoded once). Files with the same bytes (one picture cached under
-// several ids, or a packaged picture the site also serves) share one decoded image. QImage shares
-// its pixels, so a kept picture costs nothing extra while a row shows it. Safe to call from
-// several threads.
+// Rows decode their pictures when a card is about to show them, and let them go when no card has
+// shown them for a while; so the most recent pictures are kept, RecentPictures of them by the
+// digest of their bytes, and a file is read again only when its size or modification time has
+// changed or its picture is no longer kept. Packaged pictures are the program's own and few: each
+// is decoded once and kept (the fallback picture, shared by every row whose picture is still being
+// fetched, among them). Files with the same bytes (one picture cached under several ids, or a
+// packaged picture the site also serves) share one decoded image. QImage shares its pixels, so a
+// kept picture costs nothing extra while a row shows it. Safe to call from several threads.
 class ImagePictureLoader : public PictureLoader<QImage> {
 public:
     // The largest boxes, in device-independent pixels, that the window draws a picture in: the
@@ -55,6 +56,8 @@ public:
     // the largest accepted picture at 4 bytes a pixel, which formats that cannot decode at a
     // smaller size (GIF, BMP, ICO) need in full.
     static constexpr int DecodeLimitMiB = int(MaxPicturePixels * 4 / (1024 * 1024));
+    // Decoded pictures kept besides the packaged ones: a window's cards and then some.
+    static constexpr int RecentPictures = 32;
 
     // `packagedFolder` ends with "/"; "<packagedFolder><id>.png" is the packaged picture of an id.
     // `pixelRatio` 0: the largest device pixel ratio of the screens when the loader is made (1
@@ -75,16 +78,26 @@ private:
     struct Decoded {
         qint64 Size = -1;
         QDateTime Modified;
-        std::optional<QImage> Picture;
+        QByteArray Digest;                  // empty: the file is no picture
+        std::optional<QImage> Packaged;     // a packaged picture, kept for good
+    };
+    struct Recent {
+        QImage Picture;
+        quint64 LastUse = 0;
     };
 
-    std::optional<QImage> Decode(const QByteArray& bytes) const;
+    // The picture of these bytes, decoded or kept; `digest` receives their digest.
+    std::optional<QImage> Decode(const QByteArray& bytes, QByteArray* digest = nullptr) const;
+    // Under m_mutex.
+    std::optional<QImage> Kept(const QByteArray& digest) const;
+    QImage Keep(const QByteArray& digest, const QImage& picture) const;
 
     QString m_packagedFolder;
     qreal m_pixelRatio = 1;
     mutable std::mutex m_mutex;
     mutable QHash<QString, Decoded> m_decoded;    // by path
-    mutable QHash<QByteArray, QImage> m_byContent; // by the BLAKE2b digest of the file's bytes
+    mutable QHash<QByteArray, Recent> m_byContent; // by the BLAKE2b digest of the file's bytes
+    mutable quint64 m_uses = 0;
 };
 
 } // namespace Quenmark

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "Services/Status/SkippedVersions.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace Quenmark {
@@ -29,10 +30,22 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
         m_sortColumn = ParseSortColumn(settings.Sort->Column).value_or(SortColumn::None);
         m_sortDescending = m_sortColumn != SortColumn::None && settings.Sort->Descending;
     }
+
+    m_settingsTimer = new QTimer(this);
+    m_settingsTimer->setSingleShot(true);
+    m_settingsTimer->setInterval(SettingsDelay);
+    connect(m_settingsTimer, &QTimer::timeout, this, &MainViewModel::FlushSettings);
+    // The windowed program ends the process right after its event loop, without destructors.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainViewModel::FlushSettings);
+
+    m_updateAll = new Quenmark::UpdateAll(m_services.Installer, [this] { return m_allRows; }, this);
+    connect(m_updateAll, &UpdateAll::finished, this, &MainViewModel::ShowUpdateAllSummary);
 }
 
 MainViewModel::~MainViewModel()
 {
+    FlushSettings();
     // A fetch still running is abandoned; its continuation is dropped with this object.
     if (m_refreshStop.stop_possible())
         m_refreshStop.request_stop();
@@ -239,6 +252,21 @@ Command* MainViewModel::CloseChangelogCommand() const
 
 // ---- operations -----------------------------------------------------------------------------
 
+void MainViewModel::ShowUpdateAllSummary(const QString& summary)
+{
+    if (!m_isBusy) {
+        SetStatusLine(summary);
+        return;
+    }
+    connect(
+        this, &MainViewModel::isBusyChanged, this,
+        [this, summary] {
+            if (!m_isBusy)
+                SetStatusLine(summary);
+        },
+        Qt::SingleShotConnection);
+}
+
 void MainViewModel::ShowChangelog(ProductRowViewModel* row)
 {
     SetChangelogProduct(row);
@@ -265,7 +293,22 @@ std::optional<MacInstallDestination> MainViewModel::AddOnTarget() const
     return target;
 }
 
-void MainViewModel::SaveSettings() const
+void MainViewModel::SaveSettings()
+{
+    m_settingsChanged = true;
+    m_settingsTimer->start();
+}
+
+void MainViewModel::FlushSettings()
+{
+    if (!m_settingsChanged)
+        return;
+    m_settingsTimer->stop();
+    m_settingsChanged = false;
+    WriteSettings();
+}
+
+void MainViewModel::WriteSettings() const
 {
     AppSettings settings;
     settings.Filter = MemberName(m_filter);
@@ -304,15 +347,18 @@ void MainViewModel::RememberWindow(const WindowState& window)
 {
     m_window = window;
     SaveSettings();
+    FlushSettings();
 }
 
 void MainViewModel::ApplyFilter()
 {
     // The filter, the search and the sort all come here (MainViewModelFind.cpp chooses the rows).
+    // Rows that stay keep their place and their cards; a rebuilt row of the same product takes
+    // its predecessor's place.
     const QList<ProductRowViewModel*> shown = ShownRows();
-    m_rows->Clear();
-    for (ProductRowViewModel* row : shown)
-        m_rows->Append(row);
+    m_rows->Assign(QList<QObject*>(shown.cbegin(), shown.cend()), [](const QObject* row) {
+        return static_cast<const ProductRowViewModel*>(row)->ProductId();
+    });
 }
 
 } // namespace Quenmark

@@ -11,6 +11,7 @@
 #include "ViewModels/ObjectListModel.h"
 #include "ViewModels/ProductOperation.h"
 #include "ViewModels/ProductRowViewModel.h"
+#include "ViewModels/UpdateAll.h"
 #include "ViewModels/ViewEnums.h"
 
 #include <QFuture>
@@ -19,8 +20,10 @@
 #include <QPromise>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -74,6 +77,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QString AppVersion READ AppVersion CONSTANT)
     Q_PROPERTY(Quenmark::ObjectListModel* Rows READ Rows CONSTANT)
     Q_PROPERTY(Quenmark::ObjectListModel* MusicSystems READ MusicSystems CONSTANT)
+    // "Update all": its button, confirmation, run and summary.
+    Q_PROPERTY(Quenmark::UpdateAll* UpdateAll READ GetUpdateAll CONSTANT)
 
     Q_PROPERTY(Quenmark::AsyncCommand* RefreshCommand READ RefreshCommand CONSTANT)
     Q_PROPERTY(Quenmark::Command* SetFilterAllCommand READ SetFilterAllCommand CONSTANT)
@@ -128,6 +133,7 @@ public:
     const QString& AppVersion() const { return m_appVersion; }
     ObjectListModel* Rows() const { return m_rows; }
     ObjectListModel* MusicSystems() const { return m_musicSystems; }
+    Quenmark::UpdateAll* GetUpdateAll() const { return m_updateAll; }
     // Every row of the last refresh, sorted, before filtering.
     const QList<ProductRowViewModel*>& AllRows() const { return m_allRows; }
     // The product names of the current catalog that rows mark in descriptions.
@@ -160,7 +166,14 @@ public:
     void CloseChangelog();
     std::optional<MacInstallDestination> PluginTarget() const;
     std::optional<MacInstallDestination> AddOnTarget() const;
-    void SaveSettings() const;
+    // The settings have changed: they are written a moment later, once for a burst of changes (a
+    // person clicking through the filters), and at the latest when the application quits or this
+    // object goes.
+    void SaveSettings();
+    // Writes changed settings now; nothing when nothing has changed since the last write.
+    void FlushSettings();
+    bool HasUnsavedSettings() const { return m_settingsChanged; }
+    static constexpr std::chrono::milliseconds SettingsDelay{250};
     // The window's place at its last close, as loaded; and its place now, kept with every later
     // save of the settings and saved at once.
     const std::optional<WindowState>& SavedWindow() const { return m_window; }
@@ -234,7 +247,10 @@ private:
     // Deletes a row nothing shows any longer (the changelog overlay may still show a dropped row).
     void ReleaseRow(ProductRowViewModel* row);
     void EndRefresh();
+    // An update-all run's summary goes into the status line once no refresh is running.
+    void ShowUpdateAllSummary(const QString& summary);
     QFuture<void> StartRefresh();
+    void WriteSettings() const;
 
     MainServices m_services;
     SiteAddress m_site;
@@ -260,16 +276,21 @@ private:
     ObjectListModel* m_rows = nullptr;
     ObjectListModel* m_musicSystems = nullptr;
     QList<ProductRowViewModel*> m_allRows;
+    // During a refresh: the last refresh's rows that MakeRow may hand out again, by product.
+    QHash<QString, ProductRowViewModel*> m_reusableRows;
     QList<QString> m_knownProducts;
     std::optional<QString> m_macTargetRoot;
     std::optional<bool> m_macIncludeAax;
     std::optional<WindowState> m_window;
     OrderedMap<QString> m_skippedVersions;
     bool m_loadingOptions = false;
+    bool m_settingsChanged = false;
+    QTimer* m_settingsTimer = nullptr;
     std::stop_source m_refreshStop{std::nostopstate};
     // The refresh asked for while one ran; it runs when that one ends.
     std::shared_ptr<QPromise<void>> m_queuedRefresh;
     QHash<QString, ProductOperation*> m_operations;
+    Quenmark::UpdateAll* m_updateAll = nullptr;
     // One list for the whole program; each refresh with a catalog replaces its content.
     std::shared_ptr<QList<QString>> m_catalogNames = std::make_shared<QList<QString>>();
 

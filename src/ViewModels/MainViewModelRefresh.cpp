@@ -103,16 +103,28 @@ void MainViewModel::ApplyCatalog(const CatalogResult& result)
     for (const auto& [id, product] : catalog.Products)
         if (!Blank::IsBlank(product.Name))
             names.append(product.Name);
+    // A kept row formats its description with the names as they are now: unchanged names keep it.
+    const bool namesChanged = names != *m_catalogNames;
     *m_catalogNames = std::move(names);
+
+    // The rows of the last refresh, by product: one whose product is unchanged is kept as it is.
+    m_reusableRows.clear();
+    for (ProductRowViewModel* row : std::as_const(m_allRows))
+        if (!namesChanged || !row->HasDescription())
+            m_reusableRows.insert(row->ProductId(), row);
 
     QList<ProductRowViewModel*> rows;
     int updates = 0;
     try {
         BuildRows(catalog, newIds, rows, updates);
     } catch (...) {
-        qDeleteAll(rows); // never shown
+        m_reusableRows.clear();
+        for (ProductRowViewModel* row : std::as_const(rows))
+            if (!m_allRows.contains(row))
+                delete row; // never shown
         throw;
     }
+    m_reusableRows.clear();
 
     // New products first; then by name, ordinal (UTF-16 code units, case-sensitive).
     std::stable_sort(rows.begin(), rows.end(), [](const ProductRowViewModel* a, const ProductRowViewModel* b) {
@@ -126,9 +138,14 @@ void MainViewModel::ApplyCatalog(const CatalogResult& result)
     SetUpdatesAvailable(updates);
     SetNewProductsAvailable(int(newIds.size()));
 
-    // The products of this refresh count as seen from the next one on.
-    m_knownProducts = NewProductTracker::Union(ids, m_knownProducts);
-    SaveSettings();
+    // The products of this refresh count as seen from the next one on; written at once (the
+    // refresh is rare, and a later start must not see them as new again), only when they changed.
+    QList<QString> known = NewProductTracker::Union(ids, m_knownProducts);
+    if (known != m_knownProducts) {
+        m_knownProducts = std::move(known);
+        m_settingsChanged = true;
+    }
+    FlushSettings();
 
     if (qEnvironmentVariableIsSet("QUENMARK_SHOW_MODAL")) {
         const auto first = std::find_if(m_allRows.cbegin(), m_allRows.cend(),
@@ -187,6 +204,11 @@ void MainViewModel::BuildRows(const Catalog& catalog, const QSet<QString>& newId
 ProductRowViewModel* MainViewModel::MakeRow(const ProductStatus& status, bool isNew,
                                             ProductRowViewModel::TargetProvider targetProvider)
 {
+    // Everything a row shows comes from these; its action state is the product's anyway.
+    if (ProductRowViewModel* kept = m_reusableRows.take(status.ProductId))
+        if (kept->Status() == status && kept->IsNewProduct() == isNew
+            && kept->HasTargetProvider() == bool(targetProvider))
+            return kept;
     RowContext context{m_services.PictureDecoder, m_services.DataFolder, m_catalogNames, m_services.Quit,
                        OperationFor(status.ProductId)};
     context.SetSkippedVersion = [this](const QString& productId, const std::optional<QString>& version) {
@@ -209,8 +231,9 @@ void MainViewModel::ReplaceRows(QList<ProductRowViewModel*> rows)
 {
     QList<ProductRowViewModel*> previous = std::exchange(m_allRows, std::move(rows));
     ApplyFilter();
+    m_updateAll->RowsReplaced();
     for (ProductRowViewModel* row : std::as_const(previous))
-        ReleaseRow(row);
+        ReleaseRow(row); // kept rows are in the new list and stay
 }
 
 void MainViewModel::ReleaseRow(ProductRowViewModel* row)
@@ -225,6 +248,7 @@ void MainViewModel::ReleaseRow(ProductRowViewModel* row)
         return;
     }
     // Later, not now: the row may be the one whose action is asking for this refresh.
+    m_rows->Retire(row);
     row->deleteLater();
 }
 

@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace Quenmark {
 
@@ -13,7 +16,10 @@ namespace Quenmark {
 // objects: their owner (the main view model) decides how long they live.
 //
 // Changes come as the window expects them from an observable collection: Clear() is one reset,
-// Append() one insertion of one row.
+// Append() one insertion of one row. Assign() turns the list into another one with the fewest
+// changes a view can follow without rebuilding what stays: removals, moves, insertions, and a
+// data change for an object that takes the place of another with the same key (a rebuilt row of
+// the same product). Views keep the delegates of everything that stays.
 class ObjectListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -38,11 +44,18 @@ public:
 
     void Clear();
     void Append(QObject* item);
+    // What identifies an item across Assign() calls; none: the object itself.
+    using KeyOf = std::function<QString(const QObject*)>;
+    void Assign(const QList<QObject*>& items, const KeyOf& keyOf = {});
+    // The owner is about to delete `item`, which is no longer in the list (or never was): views
+    // let go of anything they keep for it (a card kept for when a filter brings it back).
+    void Retire(QObject* item) { emit itemRetired(item); }
 
     static constexpr int ObjectRole = Qt::UserRole + 1;
 
 signals:
     void countChanged();
+    void itemRetired(QObject* item);
 
 private:
     QByteArray m_roleName;

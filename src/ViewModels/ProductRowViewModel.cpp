@@ -8,6 +8,7 @@
 #include "ViewModels/UiThread.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QVariantMap>
 
@@ -44,22 +45,87 @@ ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback
         m_op->SetConfirmingRelease(std::nullopt);
     FollowOperation();
     m_hadOperationError = HasOperationError();
-    ChoosePictureNow();
 }
 
 ProductRowViewModel::~ProductRowViewModel() = default;
 
 // ---- the picture ----------------------------------------------------------------------------
 
-void ProductRowViewModel::ChoosePictureNow()
+QImage ProductRowViewModel::ScreenshotImage() const
 {
-    if (!m_context.Pictures)
+    const_cast<ProductRowViewModel*>(this)->LoadPicture();
+    return m_screenshot.value_or(QImage());
+}
+
+void ProductRowViewModel::LoadPicture()
+{
+    if (!m_context.Pictures || m_pictureState != PictureState::None)
         return;
+    m_pictureState = PictureState::Loading;
     const QString id = PictureId(m_status);
-    PictureChoice<QImage> choice = ChoosePicture(id, *m_context.Pictures, m_context.DataFolder);
+    const QPointer<ProductRowViewModel> self(this);
+    // The decoder is safe on any thread; it and the folder are the worker's own copies.
+    QtConcurrent::run([loader = m_context.Pictures, id, folder = m_context.DataFolder] {
+        return ChoosePicture(id, *loader, folder);
+    }).then(UiThread(), [self, id](PictureChoice<QImage> choice) {
+        // Always after the read that asked for it, never within it: a future that has finished
+        // already runs this at once, and announcing the picture inside a binding's read of it
+        // would be a binding loop.
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, id, choice = std::move(choice)]() mutable {
+                    if (self)
+                        self->OnPictureChosen(std::move(choice), id);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void ProductRowViewModel::OnPictureChosen(PictureChoice<QImage> choice, const QString& id)
+{
+    if (m_pictureState != PictureState::Loading)
+        return; // dropped meanwhile
+    m_pictureState = PictureState::Loaded;
     SetScreenshot(std::move(choice.Screenshot));
-    if (choice.StartFetch)
+    // Fetched once per row: a later decode finds the downloaded file in the cache.
+    if (choice.StartFetch && !m_fetchStarted) {
+        m_fetchStarted = true;
         FetchScreenshotAsync(id);
+    }
+    if (m_pictureHolds == 0 && m_pictureDrop)
+        m_pictureDrop->start();
+}
+
+void ProductRowViewModel::HoldPicture()
+{
+    ++m_pictureHolds;
+    if (m_pictureDrop)
+        m_pictureDrop->stop();
+}
+
+void ProductRowViewModel::ReleasePicture()
+{
+    if (m_pictureHolds == 0 || --m_pictureHolds > 0)
+        return;
+    if (!m_pictureDrop) {
+        m_pictureDrop = new QTimer(this);
+        m_pictureDrop->setSingleShot(true);
+        m_pictureDrop->setInterval(m_pictureKeep);
+        connect(m_pictureDrop, &QTimer::timeout, this, &ProductRowViewModel::DropPicture);
+    }
+    m_pictureDrop->start();
+}
+
+void ProductRowViewModel::DropPicture()
+{
+    if (m_pictureHolds > 0 || m_pictureState == PictureState::None)
+        return;
+    m_pictureState = PictureState::None;
+    if (m_screenshot) {
+        m_screenshot.reset();
+        emit screenshotChanged();
+    }
 }
 
 void ProductRowViewModel::FetchScreenshotAsync(const QString& id)
@@ -67,10 +133,14 @@ void ProductRowViewModel::FetchScreenshotAsync(const QString& id)
     // Nobody waits for this; when the row is gone first, the continuation is dropped.
     const QPointer<ProductRowViewModel> self(this);
     m_pictureService.FetchAsync(id).then(UiThread(), [self](const std::optional<QString>& path) {
-        if (!self)
+        if (!self || !path)
             return;
-        if (std::optional<QImage> picture = PictureAfterFetch(path, *self->m_context.Pictures))
-            self->SetScreenshot(std::move(picture));
+        // Decoded on the pool too; shown unless the row has let its picture go meanwhile.
+        QtConcurrent::run([loader = self->m_context.Pictures, path] { return PictureAfterFetch(path, *loader); })
+            .then(UiThread(), [self](std::optional<QImage> picture) {
+                if (self && picture && self->m_pictureState == PictureState::Loaded)
+                    self->SetScreenshot(std::move(picture));
+            });
     });
 }
 

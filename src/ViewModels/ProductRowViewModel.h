@@ -13,8 +13,10 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
+#include <chrono>
 #include <cmath>
 #include <QtQml/qqmlregistration.h>
 
@@ -26,7 +28,8 @@
 namespace Quenmark {
 
 // One line of the product list: a product, an add-on of one, or the program's own pending update.
-// Shows its status (which never changes: a refresh replaces the whole row), runs the row's actions
+// Shows its status (which never changes: a refresh keeps the row while its product is unchanged and
+// replaces the whole row otherwise), runs the row's actions
 // through the installer service with their confirmations, progress, failure message and
 // cancellation, and asks the main view model to refresh after a successful action. Lives on the
 // user-interface thread; progress from worker threads is handed over to it in order.
@@ -134,11 +137,25 @@ public:
     ~ProductRowViewModel() override;
 
     const ProductStatus& Status() const { return m_status; }
+    // Whether the row asks for a Mac install destination (a plug-in or one of its add-ons).
+    bool HasTargetProvider() const { return bool(m_targetProvider); }
 
     // Observable state.
+    // The picture is neither chosen nor decoded while the row is built: the first read of
+    // Screenshot (a card about to be shown) chooses and decodes it on the thread pool, and
+    // screenshotChanged announces it. Until then the row has none.
     const std::optional<QImage>& Screenshot() const { return m_screenshot; }
-    QImage ScreenshotImage() const { return m_screenshot.value_or(QImage()); }
+    QImage ScreenshotImage() const;
     bool HasScreenshot() const { return m_screenshot.has_value(); }
+    // Starts choosing and decoding the picture, unless that has begun already.
+    void LoadPicture();
+    bool IsPictureLoaded() const { return m_pictureState == PictureState::Loaded; }
+    // What shows the picture holds it; once nothing has held it for PictureKeep it is let go (the
+    // decoder keeps a few recent ones) and a later read decodes it again.
+    Q_INVOKABLE void HoldPicture();
+    Q_INVOKABLE void ReleasePicture();
+    static constexpr std::chrono::milliseconds PictureKeep{20000};
+    void SetPictureKeep(std::chrono::milliseconds keep) { m_pictureKeep = keep; }
     bool IsBusy() const { return m_op->IsBusy(); }
     double Percent() const { return m_op->Percent(); }
     bool Indeterminate() const { return m_op->Indeterminate(); }
@@ -271,7 +288,8 @@ signals:
     void actionsFinished();
 
 private:
-    void ChoosePictureNow();
+    void OnPictureChosen(PictureChoice<QImage> choice, const QString& id);
+    void DropPicture();
     void FetchScreenshotAsync(const QString& id);
     void SetScreenshot(std::optional<QImage> picture);
     // Turns the shared state's changes into this row's notifications.
@@ -294,6 +312,12 @@ private:
     RowContext m_context;
 
     std::optional<QImage> m_screenshot;
+    enum class PictureState { None, Loading, Loaded };
+    PictureState m_pictureState = PictureState::None;
+    int m_pictureHolds = 0;
+    bool m_fetchStarted = false;
+    QTimer* m_pictureDrop = nullptr;
+    std::chrono::milliseconds m_pictureKeep = PictureKeep;
     ProductOperation* m_op = nullptr;
     bool m_hadOperationError = false;
 

@@ -4,57 +4,28 @@ import Quenmark.Styles
 import Quenmark.Views
 
 // The rows as cards, 286 wide, flowing left to right and wrapping into lines; scrolls vertically
-// only. Each line is one delegate of a list view, as tall as its tallest card, so that cards are
-// made only for the lines in sight and a card that grows (a question, an error) pushes the lines
-// below it down, as a wrap panel does.
-ListView {
+// only. A line is as tall as its tallest card, so a card that grows (a question, an error) pushes
+// the lines below it down, as a wrap panel does.
+//
+// Every row has a slot that follows the list's own changes: a filter or a refresh inserts, removes
+// and moves slots, and a slot whose row is rebuilt hands its card the new row, so the cards that
+// stay are never made again. A slot holds a card only near sight: the cards in sight are made at
+// once, those within a screen of it just after the frame. A card whose slot goes or leaves that
+// reach is kept aside, out of the window, for when its row comes back (the next filter switch, or
+// scrolling back), up to `keptCards` of them; a card is destroyed when its row is retired (about
+// to be deleted) or the list is reset.
+Flickable {
     id: view
     required property QtObject rows
 
     // A card and its right-hand margin of 14.
     readonly property int columns: Math.max(1, Math.floor((width + 14) / 300))
-    // The rows in the lines as they were last laid out. A refresh empties the list and appends the
-    // rows one by one; the lines are rebuilt once, after the list has settled, not for every row.
-    property int rowCount: 0
-    // The list the lines were built from. Kept when `rows` goes (the view is hidden), so the cards
-    // still on their way out never look at a missing list.
-    property QtObject shownRows: null
+    // The lines of cards.
+    readonly property int count: Math.ceil(slots.count / columns)
+    readonly property int keptCards: 48
 
-    // Where the person had scrolled to when the lines were dropped: a refresh (after every install
-    // or uninstall) must not throw them back to the top.
-    property real keptY: NaN
-    // The list is about to lose its rows, which are deleted soon after: the cards go now, not at
-    // the rebuild, so that none is ever bound to a deleted row (after the program's own update the
-    // rows are deleted on the way out, and no rebuild comes).
-    function dropLines() {
-        if (isNaN(keptY))
-            keptY = contentY
-        rowCount = 0
-        model = 0
-    }
-    function relayout() {
-        var y = isNaN(keptY) ? contentY : keptY
-        keptY = NaN
-        rowCount = rows ? rows.Count : 0
-        model = 0 // every line anew: the rows are new objects even when their number is the same
-        if (rows)
-            shownRows = rows
-        model = Math.ceil(rowCount / columns)
-        forceLayout()
-        contentY = Math.max(originY, Math.min(y, originY + contentHeight - height))
-    }
-    Connections {
-        target: view.rows
-        function onCountChanged() { Qt.callLater(view.relayout) }
-        function onModelAboutToBeReset() { view.dropLines() }
-        function onModelReset() { Qt.callLater(view.relayout) }
-        function onRowsInserted() { Qt.callLater(view.relayout) }
-    }
-    onColumnsChanged: Qt.callLater(relayout)
-    onRowsChanged: Qt.callLater(relayout)
-    Component.onCompleted: relayout()
-
-    spacing: 14
+    contentWidth: width
+    contentHeight: flow.height
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
@@ -66,17 +37,160 @@ ListView {
         policy: view.contentHeight > view.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 
-    delegate: Row {
-        id: line
-        required property int index
-        readonly property int first: index * view.columns
+    // Where the person had scrolled to when the list was emptied to be filled anew (a reset): it
+    // comes back once the rows have settled. Changes in place keep the position by themselves.
+    property real keptY: NaN
+    function restoreY() {
+        if (isNaN(keptY))
+            return
+        flow.forceLayout()
+        contentY = Math.max(originY, Math.min(keptY, originY + contentHeight - height))
+        keptY = NaN
+    }
+    Connections {
+        target: view.rows
+        function onModelAboutToBeReset() {
+            if (isNaN(view.keptY)) view.keptY = view.contentY
+            view.dropAll()
+        }
+        function onCountChanged() { Qt.callLater(view.restoreY) }
+        function onItemRetired(item) { view.drop(item) }
+    }
+    onRowsChanged: dropAll()
+    onContentYChanged: placeAll()
+    onHeightChanged: placeAll()
 
+    // Every card there is, by the row it shows (held here: a card kept aside has no parent), and
+    // the ones kept aside, the longest kept first.
+    property var cards: new Map()
+    property var keptAside: new Map()
+    // Slots near sight whose cards are made after the frame.
+    property var waiting: []
+
+    // Whether a slot at `slotY` (its line's place while the flow has not placed it yet: a new slot
+    // sits at 0) is in sight (`margin` 0) or within `margin` screens of it.
+    function within(slotY, line, slotHeight, margin) {
+        var top = slotY > 0 || line === 0 ? slotY : line * 374
+        return top + slotHeight > contentY - margin * height && top < contentY + (1 + margin) * height
+    }
+    function place(slot, now) {
+        // A slot the list has removed (its index is -1) is on its way out.
+        if (!slot || !slot.shownRow || slot.slotIndex < 0) return
+        var line = Math.floor(slot.slotIndex / columns)
+        if (within(slot.y, line, slot.height, 0) || (now && within(slot.y, line, slot.height, 1))) {
+            if (!slot.card) attach(slot)
+        } else if (within(slot.y, line, slot.height, 1)) {
+            if (!slot.card && waiting.indexOf(slot) < 0) {
+                waiting.push(slot)
+                later.start()
+            }
+        } else if (slot.card) {
+            keepAside(slot)
+        }
+    }
+    function placeAll() {
+        for (var i = 0; i < slots.count; ++i)
+            place(slots.itemAt(i), false)
+    }
+    function attach(slot) {
+        var row = slot.shownRow
+        var card = cards.get(row)
+        if (card && card.parent) return // shown elsewhere: a row listed twice shows once
+        if (card) {
+            keptAside.delete(row)
+        } else {
+            card = cardComponent.createObject(null, { row: row })
+            cards.set(row, card)
+        }
+        card.parent = slot
+        card.visible = true
+        slot.card = card
+        slot.cardRow = row
+        var window = ApplicationWindow.window
+        if (window && window.productDelegateAdded) window.productDelegateAdded(card)
+    }
+    function keepAside(slot) {
+        var card = slot.card
+        var row = slot.cardRow
+        slot.card = null
+        slot.cardRow = null
+        if (!card) return
+        card.visible = false
+        card.parent = null
+        keptAside.delete(row)
+        keptAside.set(row, card)
+        while (keptAside.size > keptCards)
+            drop(keptAside.keys().next().value)
+    }
+    // The slot's row was rebuilt in place: its card shows the new row.
+    function rowReplaced(slot) {
+        if (!slot.card || slot.cardRow === slot.shownRow) return
+        cards.delete(slot.cardRow)
+        slot.card.row = slot.shownRow
+        cards.set(slot.shownRow, slot.card)
+        slot.cardRow = slot.shownRow
+    }
+    function slotGone(slot) {
+        var at = waiting.indexOf(slot)
+        if (at >= 0) waiting.splice(at, 1)
+        if (slot.card) keepAside(slot)
+    }
+    function drop(row) {
+        var card = cards.get(row)
+        if (!card) return
+        cards.delete(row)
+        keptAside.delete(row)
+        var slot = card.parent
+        if (slot && slot.card === card) {
+            slot.card = null
+            slot.cardRow = null
+        }
+        card.parent = null
+        card.destroy()
+    }
+    function dropAll() {
+        var rowsWithCards = Array.from(cards.keys())
+        for (var i = 0; i < rowsWithCards.length; ++i)
+            drop(rowsWithCards[i])
+        waiting = []
+    }
+    Timer {
+        id: later
+        interval: 30
+        onTriggered: {
+            var batch = view.waiting
+            view.waiting = []
+            for (var i = 0; i < batch.length; ++i)
+                view.place(batch[i], true)
+        }
+    }
+
+    Component {
+        id: cardComponent
+        ProductCard {}
+    }
+
+    Flow {
+        id: flow
+        width: view.columns * 300 - 14
         spacing: 14
+
         Repeater {
-            model: Math.max(0, Math.min(view.columns, view.rowCount - line.first))
-            delegate: ProductCard {
-                required property int index
-                row: view.shownRows.At(line.first + index)
+            id: slots
+            model: view.rows
+            // No `row` of its own: the card inside is what shows the row.
+            delegate: Item {
+                id: slot
+                readonly property QtObject shownRow: model.row
+                readonly property int slotIndex: index
+                property Item card: null
+                property QtObject cardRow: null
+                width: 286
+                height: card ? card.height : 360
+                onYChanged: view.place(slot, false)
+                onShownRowChanged: view.rowReplaced(slot)
+                Component.onCompleted: view.place(slot, false)
+                Component.onDestruction: view.slotGone(slot)
             }
         }
     }

@@ -129,11 +129,19 @@ ApplicationWindow {
             Layout.bottomMargin: 18
             vm: window.vm
             siteHost: window.siteHost
+            updateAll: window.vm.UpdateAll || null
         }
         StatusAndChoices {
             Layout.fillWidth: true
             Layout.bottomMargin: 14
             vm: window.vm
+        }
+        UpdateAllSummary {
+            objectName: "updateAllSummary"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 14
+            visible: updateAll !== null && updateAll.HasSummary
+            updateAll: window.vm.UpdateAll || null
         }
         OfflineBanner {
             objectName: "offlineBanner"
@@ -178,6 +186,11 @@ ApplicationWindow {
 
     // For tests and tools: the overlay is a pop-up, outside the window's item tree.
     readonly property alias changelogOverlay: changelog
+
+    UpdateAllDialog {
+        objectName: "updateAllDialog"
+        updateAll: window.vm.UpdateAll || null
+    }
 
     ChangelogOverlay {
         id: changelog

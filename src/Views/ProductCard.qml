@@ -56,6 +56,7 @@ ThemedBorder {
                 anchors.fill: parent
                 anchors.margins: 12
                 anchors.bottomMargin: 13
+                holder: card.row
                 image: card.row.Screenshot
                 radius: 4
             }

@@ -10,6 +10,32 @@ ProductPicture::ProductPicture(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
+namespace {
+
+// Rows have these; stand-ins in tests may not.
+void Tell(QObject* holder, const char* signature, const char* name)
+{
+    if (holder && holder->metaObject()->indexOfMethod(signature) >= 0)
+        QMetaObject::invokeMethod(holder, name);
+}
+
+} // namespace
+
+ProductPicture::~ProductPicture()
+{
+    Tell(m_holder, "ReleasePicture()", "ReleasePicture");
+}
+
+void ProductPicture::setHolder(QObject* holder)
+{
+    if (holder == m_holder)
+        return;
+    Tell(m_holder, "ReleasePicture()", "ReleasePicture");
+    m_holder = holder;
+    Tell(m_holder, "HoldPicture()", "HoldPicture");
+    emit holderChanged();
+}
+
 void ProductPicture::setImage(const QImage& image)
 {
     if (image.cacheKey() == m_image.cacheKey())

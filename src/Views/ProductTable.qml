@@ -51,6 +51,8 @@ Flickable {
     Connections {
         target: table.rows
         function onCountChanged() { Qt.callLater(table.measure) }
+        // A row rebuilt in place (a refresh that changed its product) may bring another name.
+        function onDataChanged() { Qt.callLater(table.measure) }
     }
     onRowsChanged: Qt.callLater(measure)
     Component.onCompleted: measure()

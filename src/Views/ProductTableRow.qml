@@ -58,6 +58,7 @@ ThemedBorder {
                         width: 44
                         height: 44
                         anchors.verticalCenter: parent.verticalCenter
+                        holder: line.row
                         image: line.row.Screenshot
                         crop: true
                         radius: 4

@@ -207,15 +207,22 @@ def wrong_digest_in_the_table():
     showing_view("Cards", R.LIST)
 
 def check_now_during_a_download():
-    # The refresh rebuilds every card; the running update stays on The Hall's new card and ends.
+    # The refresh keeps the card of a product that has not changed: the running update goes on in
+    # The Hall's card and ends. The site renames The Cellar, which shows that the refresh has run.
     showing_filter("Plugins")
     hall = card("The Hall")
     act(in_sight(hall, R.PUSH_BUTTON, "Update \u2192"))
     act(in_sight(card("The Hall"), R.PUSH_BUTTON, "Update anyway"))
     wait("the download to run", lambda: (p := progress_text(card("The Hall"))) and p.startswith("Downloading\u2026 "))
     old = card("The Hall")
+    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
+    catalog["products"]["the-cellar"]["name"] = "The Cellar II"
+    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
+        json.dump(catalog, f)
+    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
     act(find(a, R.PUSH_BUTTON, "Check now"))
-    wait("the refresh to rebuild the cards", lambda: gone(old), 30)
+    wait("the refresh to rename The Cellar", lambda: card("The Cellar II"), 30)
+    assert not gone(old), "the refresh rebuilt the card of The Hall, which had not changed"
     new = card("The Hall")
     progress = progress_text(new)
     assert progress and busy(new), f"after the refresh The Hall shows {progress!r}, busy {busy(new)}"
@@ -242,10 +249,12 @@ def keyboard_alone():
         key("Tab")
         seen.append(wait("the focus to move", lambda: (f := focused(a)) and f != before and f).get_name())
     print("  tab order:", json.dumps(seen, ensure_ascii=False))
-    expected = ["Search products", "Check now", "All", "Plugins", "Standalone", "Add Ons", "Cards", "Table"]
-    assert seen[:8] == expected, f"header, filters, views first: {seen}"
+    expected = ["Check now", "All", "Plugins", "Standalone", "Add Ons", "Cards", "Table"]
+    assert seen[0] == "Search products", f"the header's search field first: {seen}"
+    assert seen[1].startswith("Update all ("), f"then the header's Update all: {seen}"
+    assert seen[2:9] == expected, f"header, filters, views first: {seen}"
     # Then card by card, in the order of the rows: Deskline Tools first, its info dot first.
-    assert seen[8] == "What is this?", seen
+    assert seen[9] == "What is this?", seen
     wait("the focused link in sight", lambda: showing(focused(a)))
     key("space")
     wait("the changelog by keyboard", lambda: find(a, R.PUSH_BUTTON, "Close"))

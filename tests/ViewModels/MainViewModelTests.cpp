@@ -135,6 +135,8 @@ private slots:
         QSignalSpy filterChanged(vm.get(), &MainViewModel::filterChanged);
         vm->SetFilterAllCommand()->Execute(); // already All
         vm->SetCardsViewCommand()->Execute(); // already Cards
+        QVERIFY(!vm->HasUnsavedSettings());
+        vm->FlushSettings();
         QVERIFY(!QFile::exists(SettingsFile()));
         QCOMPARE(filterChanged.count(), 0);
 
@@ -144,10 +146,11 @@ private slots:
         vm->SetFilterStandaloneCommand()->Execute();
         QCOMPARE(namesWhenAnnounced, QStringList{"Editor"});
         QVERIFY(vm->IsFilterStandalone());
-        QVERIFY(ReadFile(SettingsFile()).contains(R"("filter":"Standalone")"));
+        QTRY_VERIFY(ReadFile(SettingsFile()).contains(R"("filter":"Standalone")")); // a moment later
 
         vm->SetTableViewCommand()->Execute();
         QVERIFY(vm->IsTableView());
+        vm->FlushSettings();
         QVERIFY(ReadFile(SettingsFile()).contains(R"("view":"Table")"));
 
         vm->SetFilterPluginsCommand()->Execute();
@@ -157,9 +160,13 @@ private slots:
 
         // The AAX choice is kept once made; an unchanged value writes nothing.
         QFile::remove(SettingsFile());
+        vm->FlushSettings();
+        QFile::remove(SettingsFile());
         vm->SetIncludeAax(false);
+        vm->FlushSettings();
         QVERIFY(!QFile::exists(SettingsFile()));
         vm->SetIncludeAax(true);
+        vm->FlushSettings();
         QVERIFY(ReadFile(SettingsFile()).contains(R"("macIncludeAax":true)"));
         QVERIFY(ReadFile(SettingsFile()).contains(R"("filter":"AddOns","view":"Table")"));
     }
@@ -473,7 +480,8 @@ private slots:
         row->GetItCommand()->Execute();
         QVERIFY(row->IsBusy());
 
-        Refresh(*vm); // replaces every row while the action runs
+        ServeCatalog({Plugin("a-comp", "Comp II")}); // the product changed: its row is rebuilt
+        Refresh(*vm); // replaces the row while the action runs
         QVERIFY(vm->AllRows().constFirst() != row);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(row);
@@ -712,6 +720,117 @@ private slots:
         QTEST(vm->SortColumn(), "column");
         QTEST(vm->SortDescending(), "descending");
         QCOMPARE(ReadFile(SettingsFile()), file); // nothing saved while constructing
+    }
+
+    // A refresh that finds the products as they were keeps every row object and tells the views
+    // nothing; a changed product gets a new row in its predecessor's place (one data change), a
+    // new product is inserted, a gone one removed. The action state goes with the product anyway.
+    void refresh_keepsUnchangedRows_inPlace()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp"), Plugin("b-eq", "EQ"), Plugin("c-verb", "Verb")});
+        const auto vm = Make();
+        Refresh(*vm);
+        const QList<QObject*> before = vm->Rows()->Items();
+        QCOMPARE(before.size(), 3);
+
+        QSignalSpy reset(vm->Rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(vm->Rows(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(vm->Rows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy moved(vm->Rows(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(vm->Rows(), &QAbstractItemModel::dataChanged);
+        Refresh(*vm);
+        // Compared as pointers only: a row that was not kept is gone by now.
+        QVERIFY2(vm->Rows()->Items() == before, "the rows are other objects");
+        QVERIFY2(QList<QObject*>(vm->AllRows().cbegin(), vm->AllRows().cend()) == before, "the rows are other objects");
+        QCOMPARE(reset.count() + removed.count() + inserted.count() + moved.count() + changed.count(), 0);
+        // Kept rows are not let go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(vm->Rows()->Items() == before);
+
+        const ProductOperation* eqOperation = vm->OperationFor(QStringLiteral("b-eq"));
+        // EQ changes (installed, with a newer release), Verb goes, Amp comes (a new product).
+        ServeCatalog({Plugin("a-comp", "Comp"), Plugin("b-eq", "EQ", "2.0.0"), Plugin("d-amp", "Amp")});
+        WriteUninstallEntries(m_prefix->path(), {{"b-eq", "1.0.0"}});
+        Refresh(*vm);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(Names(*vm), (QStringList{"Amp", "Comp", "EQ"})); // the new product first
+        QVERIFY2(vm->Rows()->At(1) == before.at(0), "Comp was not kept");
+        QVERIFY2(vm->Rows()->At(2) != before.at(1), "EQ was not rebuilt");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1); // where EQ was before Amp came
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(vm->Rows()->ItemAt<ProductRowViewModel>(2)->Operation(), eqOperation);
+    }
+
+    // A filter switch removes the rows that go and inserts those that come, in runs; the rows that
+    // stay are the same objects, never removed and inserted again.
+    void filter_movesOnlyTheRowsThatChange()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp"), ProductJson("b-dub", "Dubber", "app", "1.0.0", ReleaseJson("1.0.0", "app")),
+                      Plugin("c-eq", "EQ"), ProductJson("d-mixer", "Mixer", "app", "1.0.0", ReleaseJson("1.0.0", "app")),
+                      Plugin("e-verb", "Verb")});
+        const auto vm = Make();
+        Refresh(*vm);
+        const QList<QObject*> all = vm->Rows()->Items();
+        QCOMPARE(Names(*vm), (QStringList{"Comp", "Dubber", "EQ", "Mixer", "Verb"}));
+
+        QSignalSpy reset(vm->Rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(vm->Rows(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(vm->Rows(), &QAbstractItemModel::rowsInserted);
+        const auto ranges = [](const QSignalSpy& spy) {
+            QList<std::pair<int, int>> out;
+            for (const QList<QVariant>& args : spy)
+                out.append({args.at(1).toInt(), args.at(2).toInt()});
+            return out;
+        };
+
+        vm->SetFilter(ProductFilter::Plugins);
+        QCOMPARE(Names(*vm), (QStringList{"Comp", "EQ", "Verb"}));
+        QVERIFY2(vm->Rows()->Items() == (QList<QObject*>{all[0], all[2], all[4]}), "the rows are other objects");
+        QCOMPARE(ranges(removed), (QList<std::pair<int, int>>{{3, 3}, {1, 1}})); // Mixer, then Dubber
+        QCOMPARE(inserted.count(), 0);
+
+        removed.clear();
+        vm->SetFilter(ProductFilter::All);
+        QVERIFY2(vm->Rows()->Items() == all, "the rows are other objects");
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(ranges(inserted), (QList<std::pair<int, int>>{{1, 1}, {3, 3}}));
+        QCOMPARE(reset.count(), 0);
+    }
+
+    // Filter switches in a burst are written once, a moment after the last, with the same bytes an
+    // immediate write has; what is still unwritten when the view model goes is written then.
+    void settings_writtenOnceAfterABurst_sameBytes()
+    {
+        ServeCatalog({Plugin("a-comp", "Comp")});
+        QByteArray expected;
+        {
+            const auto vm = Make();
+            Refresh(*vm);
+            QFile::remove(SettingsFile());
+            vm->SetFilter(ProductFilter::Plugins);
+            vm->SetFilter(ProductFilter::Standalone);
+            vm->SetViewMode(ViewMode::Table);
+            vm->SetFilter(ProductFilter::AddOns);
+            QVERIFY(!QFile::exists(SettingsFile())); // nothing written during the burst
+            QVERIFY(vm->HasUnsavedSettings());
+            QTRY_VERIFY(QFile::exists(SettingsFile()));
+            QVERIFY(!vm->HasUnsavedSettings());
+
+            const QTemporaryDir other;
+            AppSettings settings;
+            settings.Filter = QStringLiteral("AddOns");
+            settings.View = QStringLiteral("Table");
+            settings.KnownProducts = {QStringLiteral("a-comp")};
+            SettingsStore(other.path()).Save(settings);
+            expected = ReadFile(other.path() + QStringLiteral("/settings.json"));
+            QCOMPARE(ReadFile(SettingsFile()), expected);
+
+            QFile::remove(SettingsFile());
+            vm->SetFilter(ProductFilter::All);
+        }
+        QVERIFY(ReadFile(SettingsFile()).contains(R"("filter":"All")")); // written on the way out
     }
 
     void appVersion_threeComponents()

@@ -32,6 +32,7 @@ private:
     std::unique_ptr<ScopedEnv> m_env;
     std::unique_ptr<LoopbackServer> m_server;
     QList<QByteArray> m_products;
+    int m_revision = 0;
 
     QString Path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
     QString Prefix() const { return Path(QStringLiteral("prefix")); }
@@ -61,6 +62,20 @@ private:
     {
         CannedResponse catalog;
         catalog.Body = CatalogJson(m_products).toStdString();
+        m_server->Serve("/catalog.json", catalog);
+    }
+
+    // The site revises every product's description: the next refresh builds every row anew (a
+    // refresh keeps the rows of unchanged products), which is what these tests are about.
+    void Revise()
+    {
+        ++m_revision;
+        QList<QByteArray> revised;
+        for (QByteArray product : std::as_const(m_products))
+            revised.append(product.insert(product.lastIndexOf('}'),
+                                          ", \"description\": \"Revision " + QByteArray::number(m_revision) + ".\" "));
+        CannedResponse catalog;
+        catalog.Body = CatalogJson(revised).toStdString();
         m_server->Serve("/catalog.json", catalog);
     }
 
@@ -134,6 +149,7 @@ private slots:
         row->GetItCommand()->Execute();
         QTRY_VERIFY(row->StatusMessage().startsWith(QStringLiteral("Downloading\u2026 ")));
 
+        Revise();
         QVERIFY(Await(vm->RefreshCommand()->ExecuteAsync())); // "Check now"
         ProductRowViewModel* fresh = RowOf(*vm, QStringLiteral("Editor"));
         QVERIFY(fresh != row);
@@ -161,6 +177,7 @@ private slots:
         QVERIFY(Await(vm->RefreshAsync()));
         RowOf(*vm, QStringLiteral("Editor"))->GetItCommand()->Execute();
         QTRY_VERIFY(RowOf(*vm, QStringLiteral("Editor"))->StatusMessage().startsWith(QStringLiteral("Downloading\u2026 ")));
+        Revise();
         QVERIFY(Await(vm->RefreshAsync()));
 
         ProductRowViewModel* fresh = RowOf(*vm, QStringLiteral("Editor"));
@@ -171,6 +188,7 @@ private slots:
         // Another refresh (another product's install ending) keeps the message where it belongs.
         const QString error = fresh->OperationErrorText();
         const QPointer<ProductRowViewModel> earlier(fresh);
+        Revise();
         QVERIFY(Await(vm->RefreshAsync()));
         QVERIFY(RowOf(*vm, QStringLiteral("Editor")) != earlier);
         QVERIFY(RowOf(*vm, QStringLiteral("Editor"))->HasOperationError());
@@ -190,6 +208,7 @@ private slots:
         row->UninstallCommand()->Execute();
         QVERIFY(row->IsConfirmingBreakingUpdate() && row->IsConfirmingUninstall());
 
+        Revise();
         QVERIFY(Await(vm->RefreshAsync()));
         ProductRowViewModel* fresh = RowOf(*vm, QStringLiteral("Editor"));
         QVERIFY(fresh != row);
@@ -225,6 +244,7 @@ private slots:
         QVERIFY(row->ShowUninstallLink());
         row->GetItCommand()->Execute();
         QVERIFY(row->IsBusy());
+        Revise();
         QVERIFY(Await(vm->RefreshAsync()));
 
         ProductRowViewModel* fresh = RowOf(*vm, QStringLiteral("Editor"));

@@ -14,9 +14,13 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 
+#include <functional>
 #include <memory>
 
 using namespace Quenmark;
@@ -97,6 +101,27 @@ private:
                 return QtFuture::makeReadyFuture();
             },
             ProductRowViewModel::TargetProvider(), std::move(context));
+    }
+
+    // Runs the event loop until `done`, or for at most ten seconds: false then.
+    static bool Until(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::yieldCurrentThread();
+        }
+        return true;
+    }
+
+    // The row's picture once it has been asked for and has arrived.
+    static const std::optional<QImage>& Loaded(ProductRowViewModel& row)
+    {
+        row.LoadPicture();
+        [&] { QTRY_VERIFY(row.IsPictureLoaded()); }();
+        return row.Screenshot();
     }
 
     QStringList WineLog() const
@@ -448,18 +473,101 @@ private slots:
         ProductStatus addOn = Status(RowStatus::NotInstalled);
         addOn.ProductId = QStringLiteral("the-hall+pack");
         addOn.ArtProductId = QStringLiteral("the-hall");
-        QCOMPARE(Make(addOn, packaged)->Screenshot()->width(), 5);
+        QCOMPARE(Loaded(*Make(addOn, packaged))->width(), 5);
 
         ProductStatus fresh = Status(RowStatus::NotInstalled);
         fresh.ProductId = QStringLiteral("fresh");
         const auto row = Make(fresh, packaged);
-        QCOMPARE(row->Screenshot()->width(), 3); // the fallback until the download arrives
+        QList<int> widths; // as announced
+        connect(row.get(), &ProductRowViewModel::screenshotChanged, this,
+                [&] { widths.append(row->Screenshot() ? row->Screenshot()->width() : 0); });
+        Loaded(*row);
         QTRY_COMPARE(row->Screenshot()->width(), 7);
+        QCOMPARE(widths, (QList<int>{3, 7})); // the fallback until the download arrives
         QCOMPARE(m_server->HitCount("/images/the-hall.png"), 0);
 
         // The next row takes it from the cache.
-        QCOMPARE(Make(fresh, packaged)->Screenshot()->width(), 7);
+        QCOMPARE(Loaded(*Make(fresh, packaged))->width(), 7);
         QCOMPARE(m_server->HitCount("/images/fresh.png"), 1);
+    }
+
+    // A row is built without choosing, decoding or fetching its picture: the first read does that,
+    // on the pool, and the picture is announced when it is there.
+    void picture_onlyWhenFirstRead()
+    {
+        const QString packaged = Path(QStringLiteral("packaged/"));
+        WriteBytes(packaged + QStringLiteral("_fallback.png"), Png(3, 3));
+        CannedResponse picture;
+        picture.ContentType = "image/png";
+        picture.Body = Png(7, 7).toStdString();
+        m_server->Serve("/images/fresh.png", picture);
+        ProductStatus fresh = Status(RowStatus::NotInstalled);
+        fresh.ProductId = QStringLiteral("fresh");
+
+        const auto row = Make(fresh, packaged);
+        QSignalSpy announced(row.get(), &ProductRowViewModel::screenshotChanged);
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!row->HasScreenshot());
+        QVERIFY(!row->IsPictureLoaded());
+        QCOMPARE(m_server->HitCount("/images/fresh.png"), 0);
+
+        QVERIFY(row->ScreenshotImage().isNull()); // asked for; not there yet
+        QTRY_VERIFY(row->IsPictureLoaded());
+        QVERIFY(announced.count() >= 1);
+        QTRY_COMPARE(row->Screenshot()->width(), 7);
+        QCOMPARE(m_server->HitCount("/images/fresh.png"), 1);
+    }
+
+    // What shows the picture holds it; once nothing has for a while, the row lets it go, and the
+    // next read decodes it again (from the downloaded file: nothing is fetched twice).
+    void picture_letGo_whenNothingHoldsIt()
+    {
+        const QString packaged = Path(QStringLiteral("packaged/"));
+        WriteBytes(packaged + QStringLiteral("the-hall.png"), Png(5, 5));
+        ProductStatus status = Status(RowStatus::NotInstalled);
+        status.ProductId = QStringLiteral("the-hall");
+        const auto row = Make(status, packaged);
+        row->SetPictureKeep(std::chrono::milliseconds(1));
+        row->HoldPicture();
+        QCOMPARE(Loaded(*row)->width(), 5);
+        QTest::qWait(20); // held: kept however long
+        QVERIFY(row->HasScreenshot());
+
+        QSignalSpy announced(row.get(), &ProductRowViewModel::screenshotChanged);
+        row->ReleasePicture();
+        row->ReleasePicture(); // one release too many changes nothing
+        QTRY_VERIFY(!row->HasScreenshot());
+        QCOMPARE(announced.count(), 1);
+        QVERIFY(!row->IsPictureLoaded());
+        row->HoldPicture(); // a card shows it again
+        QCOMPARE(Loaded(*row)->width(), 5);
+    }
+
+    // A read of the picture never announces it while reading, even when the decoder has it at hand
+    // (a view's binding that reads it would otherwise loop).
+    void picture_neverAnnouncedWithinTheRead()
+    {
+        // A packaged picture of the program's own: after its first decode, at hand at once.
+        ProductStatus status = Status(RowStatus::NotInstalled);
+        status.ProductId = QStringLiteral("the-hall");
+        const auto row = Make(status, ImagePictureLoader::DefaultPackagedFolder());
+        row->SetPictureKeep(std::chrono::milliseconds(0));
+        bool reading = false;
+        int withinRead = 0;
+        connect(row.get(), &ProductRowViewModel::screenshotChanged, this, [&] { withinRead += reading ? 1 : 0; });
+        for (int round = 0; round < 100; ++round) {
+            row->HoldPicture();
+            reading = true;
+            row->ScreenshotImage();
+            reading = false;
+            QVERIFY(Until([&] { return row->IsPictureLoaded(); }));
+            row->ReleasePicture();
+            QVERIFY(Until([&] { return !row->IsPictureLoaded(); }));
+            QThread::msleep(5); // the pool's threads idle, as between a person's scrolls
+        }
+        QCOMPARE(withinRead, 0);
     }
 
     void picture_fromTheProgramsResources()
@@ -467,6 +575,7 @@ private slots:
         ProductStatus status = Status(RowStatus::NotInstalled);
         status.ProductId = QStringLiteral("the-hall");
         const auto row = Make(status, ImagePictureLoader::DefaultPackagedFolder());
+        Loaded(*row);
         QVERIFY(row->HasScreenshot());
         QVERIFY(!row->Screenshot()->isNull());
         QCOMPARE(m_server->HitCount("/images/the-hall.png"), 0);

@@ -281,6 +281,22 @@ public:
             for (QObject* row : old)
                 row->deleteLater();
     }
+    // What a filter does: the list becomes these rows (a subset of the rows added, in their
+    // order), by the changes a view can follow without rebuilding the rows that stay.
+    Q_INVOKABLE void showRows(const QVariantList& rows)
+    {
+        QList<QObject*> items;
+        for (const QVariant& row : rows)
+            items.append(row.value<QObject*>());
+        m_rows.Assign(items);
+    }
+    // What the main view model does with a row it drops: tells the list's views, then deletes it
+    // later.
+    Q_INVOKABLE void retireRow(QObject* row)
+    {
+        m_rows.Retire(row);
+        row->deleteLater();
+    }
     // What the event loop does when the program quits: the deletions asked for run, and nothing
     // queued for later (Qt.callLater) runs any more.
     Q_INVOKABLE void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

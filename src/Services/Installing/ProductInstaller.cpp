@@ -29,11 +29,11 @@ ProductInstaller::ProductInstaller(QString siteBase, QString downloadsFolder, st
 QFuture<InstallOutcome> ProductInstaller::RunAsync(const QString& productId, const Artifact& artifact,
                                                    ProgressSink progress, std::stop_token stop, bool isSelf,
                                                    std::optional<MacInstallDestination>,
-                                                   AfterStoppedWait afterStoppedWait) const
+                                                   AfterStoppedWait afterStoppedWait, LaunchGate gate) const
 {
     return QtConcurrent::run([self = *this, productId, artifact, progress = std::move(progress), stop, isSelf,
-                              afterStoppedWait = std::move(afterStoppedWait)] {
-        return self.StartRun(productId, artifact, progress, stop, isSelf, afterStoppedWait);
+                              afterStoppedWait = std::move(afterStoppedWait), gate = std::move(gate)] {
+        return self.StartRun(productId, artifact, progress, stop, isSelf, afterStoppedWait, gate);
     }).unwrap();
 }
 

@@ -58,15 +58,25 @@ public:
     // future reports the cancellation, and never runs when the program never exits.
     using AfterStoppedWait = std::function<void()>;
 
+    // Awaited by RunAsync between the verified file and the installer's start: called once, on a
+    // pool thread, when the file has passed its checks; the installer starts when the future it
+    // returns finishes. A stop request while it is awaited, or a cancelled future, ends the run as
+    // cancelled (OperationCanceled); a future that fails ends it with that failure. Either way
+    // nothing is started. No thread is held while it is awaited.
+    // Lets a caller that runs several installs download them side by side and start them one at a
+    // time. Once the gate opens, the file is checked again before it is started, so the file
+    // started is the file verified whatever happened to the folder meanwhile.
+    using LaunchGate = std::function<QFuture<void>()>;
+
     // Reuse or download and verify, then start the installer; waits for it unless it is the
     // program's own installer. The installer lives in a folder of its own per product id, so that
     // products whose files share a final name never overwrite each other's verified copy. The
     // macOS destination is not used on Windows. The future finishes when the installer has exited;
-    // no thread is held while it runs.
+    // no thread is held while it runs. With a `gate`, the start waits for it (see LaunchGate).
     QFuture<InstallOutcome> RunAsync(const QString& productId, const Artifact& artifact, ProgressSink progress,
                                      std::stop_token stop, bool isSelf = false,
                                      std::optional<MacInstallDestination> macDestination = std::nullopt,
-                                     AfterStoppedWait afterStoppedWait = {}) const;
+                                     AfterStoppedWait afterStoppedWait = {}, LaunchGate gate = {}) const;
     InstallOutcome Run(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
                        std::stop_token stop, bool isSelf = false, AfterStoppedWait afterStoppedWait = {}) const;
 
@@ -153,7 +163,8 @@ private:
     // The bodies of Run, Uninstall and LaunchAndWait: everything up to the program's start runs on
     // the calling thread; the future finishes when the program has exited.
     QFuture<InstallOutcome> StartRun(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
-                                     std::stop_token stop, bool isSelf, AfterStoppedWait afterStoppedWait) const;
+                                     std::stop_token stop, bool isSelf, AfterStoppedWait afterStoppedWait,
+                                     LaunchGate gate = {}) const;
     QFuture<InstallOutcome> StartUninstall(const QString& uninstallCommand, const ProgressSink& progress,
                                            std::stop_token stop, AfterStoppedWait afterStoppedWait) const;
     QFuture<InstallOutcome> StartAndWatch(const QString& program, const QString& arguments,

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,6 +115,52 @@ private:
     std::optional<std::stop_callback<std::function<void()>>> m_onStop;
 };
 
+// The wait for a launch gate, ended by the gate's future or by the caller's stop, whichever
+// comes first; only the first settles it.
+class GateWait {
+public:
+    GateWait() { m_promise.start(); }
+
+    QFuture<void> Future() { return m_promise.future(); }
+
+    static void Follow(const std::shared_ptr<GateWait>& wait, QFuture<void> gate, std::stop_token stop)
+    {
+        wait->m_onStop.emplace(std::move(stop), [weak = std::weak_ptr<GateWait>(wait)] {
+            if (const std::shared_ptr<GateWait> alive = weak.lock())
+                alive->Settle(std::make_exception_ptr(OperationCanceled()));
+        });
+        // The gate's continuation owns the wait: a gate that never opens keeps nothing else alive.
+        gate.then(QtFuture::Launch::Sync,
+                  [wait](QFuture<void> opened) {
+                      try {
+                          opened.waitForFinished(); // finished already; rethrows its failure
+                          wait->Settle(nullptr);
+                      } catch (...) {
+                          wait->Settle(std::current_exception());
+                      }
+                  })
+            .onCanceled([wait] { wait->Settle(std::make_exception_ptr(OperationCanceled())); });
+    }
+
+private:
+    void Settle(std::exception_ptr failure)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (std::exchange(m_settled, true))
+                return;
+        }
+        if (failure)
+            m_promise.setException(failure);
+        m_promise.finish();
+    }
+
+    std::mutex m_mutex;
+    bool m_settled = false;
+    QPromise<void> m_promise;
+    std::optional<std::stop_callback<std::function<void()>>> m_onStop;
+};
+
 } // namespace
 
 InstallOutcome ProductInstaller::Run(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
@@ -123,7 +171,7 @@ InstallOutcome ProductInstaller::Run(const QString& productId, const Artifact& a
 
 QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, const Artifact& artifact,
                                                    const ProgressSink& progress, std::stop_token stop, bool isSelf,
-                                                   AfterStoppedWait afterStoppedWait) const
+                                                   AfterStoppedWait afterStoppedWait, LaunchGate gate) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
@@ -146,6 +194,27 @@ QFuture<InstallOutcome> ProductInstaller::StartRun(const QString& productId, con
         Report(progress, InstallStage::Verifying, 100.0, QStringLiteral("Already downloaded and verified."));
     } else if (std::optional<InstallOutcome> failed = DownloadAndVerify(artifact, *target, progress, stop)) {
         return Ready(*failed);
+    }
+
+    if (gate) {
+        // Verified; the start waits for the gate without a thread. Then the whole run again: the
+        // file is checked once more, so what starts is what passed, whatever the wait let happen
+        // to the folder (one more pass over the file; one changed meanwhile is downloaded again).
+        const auto waiting = std::make_shared<GateWait>();
+        QFuture<void> opened = waiting->Future();
+        QFuture<void> gateFuture;
+        try {
+            gateFuture = gate();
+        } catch (...) {
+            gateFuture = QtFuture::makeExceptionalFuture(std::current_exception());
+        }
+        GateWait::Follow(waiting, std::move(gateFuture), stop);
+        return opened
+            .then(QtFuture::Launch::Async,
+                  [self = *this, productId, artifact, progress, stop, isSelf, afterStoppedWait] {
+                      return self.StartRun(productId, artifact, progress, stop, isSelf, afterStoppedWait);
+                  })
+            .unwrap();
     }
 
     Report(progress, InstallStage::Launching, std::nullopt, QStringLiteral("Starting the installer\u2026"));

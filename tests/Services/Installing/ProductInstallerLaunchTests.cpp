@@ -15,11 +15,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <mutex>
@@ -365,3 +367,74 @@ TEST_F(LaunchTest, NoWineMeansNoProcess)
 }
 
 } // namespace
+
+TEST_F(LaunchTest, AGateHoldsTheStartWithoutAThread_AndTheFileIsCheckedAgainWhenItOpens)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+    const std::string body(50'000, 'i');
+    const Artifact artifact = ServeInstaller("win/Setup.exe", body);
+    const QString target = m_dir.path() + "/Downloads/quenmark-hall/Setup.exe";
+
+    QPromise<void> turn;
+    turn.start();
+    QSemaphore asked;
+    ProgressRecorder reports;
+    QFuture<InstallOutcome> install =
+        Installer().RunAsync(Hall, artifact, reports.Sink(), {}, false, std::nullopt, {}, [&] {
+            QFuture<void> opens = turn.future();
+            asked.release(); // last: the test goes on from here
+            return opens;
+        });
+    ASSERT_TRUE(asked.tryAcquire(1, 30'000));
+
+    // Verified and waiting: nothing started, and the pool's one thread is free for other work.
+    QFuture<int> other = QtConcurrent::run([] { return 7; });
+    for (int i = 0; i < 3000 && !other.isFinished(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(other.isFinished());
+    EXPECT_TRUE(Arguments().isEmpty());
+    EXPECT_FALSE(install.isFinished());
+
+    // Another file takes the verified one's name while it waits: it is not what gets started.
+    {
+        QFile swapped(target);
+        ASSERT_TRUE(swapped.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        swapped.write(QByteArray(50'000, 'x'));
+    }
+    turn.finish();
+    EXPECT_EQ(install.result(), InstallOutcome::Succeeded());
+    EXPECT_EQ(Arguments(), QStringList{target});
+    EXPECT_EQ(m_server.HitCount("/win/Setup.exe"), 2);
+    QFile started(target);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), QByteArray::fromStdString(body));
+    EXPECT_EQ(reports.Milestones().back(), Running);
+}
+
+TEST_F(LaunchTest, AStopOrAGateThatNeverOpensStartsNothing)
+{
+    const Artifact artifact = ServeInstaller();
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped while waiting" : "gate dropped");
+        std::stop_source stop;
+        auto turn = std::make_shared<QPromise<void>>();
+        turn->start();
+        QSemaphore asked;
+        QFuture<InstallOutcome> install =
+            Installer().RunAsync(Hall, artifact, {}, stop.get_token(), false, std::nullopt, {}, [&] {
+                QFuture<void> opens = turn->future();
+                asked.release(); // last: the test goes on from here, and may drop the promise
+                return opens;
+            });
+        ASSERT_TRUE(asked.tryAcquire(1, 30'000));
+        if (stopped)
+            stop.request_stop();
+        else
+            turn.reset(); // a promise that goes unfinished cancels its future
+        EXPECT_THROW(install.waitForFinished(), OperationCanceled);
+        EXPECT_TRUE(Arguments().isEmpty());
+    }
+}
