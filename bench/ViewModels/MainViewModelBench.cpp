@@ -178,7 +178,7 @@ void BM_SearchKeystroke(benchmark::State& state)
 BENCHMARK(BM_SearchKeystroke)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // A click on the PRODUCT header: the shown rows sorted again by name, one way then the other, and
-// the settings saved.
+// the settings' save asked for.
 void BM_SortClick(benchmark::State& state)
 {
     Fixture fixture(int(state.range(0)), false);
