@@ -23,7 +23,21 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: question
 
-    onVisibleChanged: if (visible) cancelButton.forceActiveFocus(Qt.OtherFocusReason)
+    // Answered or dismissed while one of its buttons had the focus: the box hides with the focus,
+    // which would stay on a hidden button. The row hands it back to the control that asked.
+    signal closedWithFocus()
+    property bool hadFocus: false
+    readonly property bool focusInside: confirmButton.activeFocus || cancelButton.activeFocus
+    onFocusInsideChanged: if (visible) hadFocus = focusInside
+
+    onVisibleChanged: {
+        if (visible) {
+            cancelButton.forceActiveFocus(Qt.OtherFocusReason)
+        } else if (hadFocus) {
+            hadFocus = false
+            closedWithFocus()
+        }
+    }
     Keys.onEscapePressed: if (cancelCommand !== null) cancelCommand.Execute()
 
     GridLayout {
@@ -48,6 +62,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         CommandButton {
+            id: confirmButton
             objectName: "confirm"
             Layout.alignment: Qt.AlignVCenter
             Layout.leftMargin: box.inline ? 10 : 0

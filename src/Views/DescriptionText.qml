@@ -2,12 +2,12 @@ import QtQuick
 import Quenmark.Styles
 import Quenmark.Views
 
-// A product description as runs: product names bold, the rest in the text's own weight.
+// A product description as runs: product names bold, the rest in the text's own weight. Wrapped
+// at the width its pop-up gives it (at most 280).
 Text {
     property var parts: []
 
     RichText.parts: parts
     color: QuenmarkTheme.BrushTextPrimary
     wrapMode: Text.Wrap
-    width: Math.min(implicitWidth, 280)
 }

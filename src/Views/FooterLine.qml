@@ -11,4 +11,6 @@ ThemedText {
     text: "The Installer v" + vm.AppVersion + " \u00b7 reads " + siteHost + "/catalog.json \u00b7 sends nothing"
     font.pointSize: QuenmarkTheme.pt(12)
     elide: Text.ElideRight
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

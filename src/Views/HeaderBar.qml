@@ -65,6 +65,8 @@ RowLayout {
             text: "What you have installed, and what's current on " + siteHost + "."
             font.pointSize: QuenmarkTheme.pt(14)
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

@@ -13,14 +13,26 @@ ThemedButton {
     classes: ["infodot"]
     text: "?"
     visible: row.HasDescription
-    Accessible.name: "What is this?"
-    Accessible.description: tipText.RichText.plainText
+    // "What is this?" names the product too: read out of its card, a row of "?" tells nothing.
+    Accessible.name: "What is " + row.Name + "?"
+    // The description itself, also while neither tool tip nor pop-up shows it.
+    Accessible.description: {
+        var parts = row.DescriptionParts || []
+        var text = ""
+        for (var i = 0; i < parts.length; ++i) text += parts[i].Text
+        return text
+    }
     onClicked: flyout.opened ? flyout.close() : flyout.open()
+    readonly property alias descriptionTip: tip
+    readonly property alias descriptionFlyout: flyout
 
     ToolTip {
         id: tip
         delay: 250
         visible: dot.hovered && !flyout.visible
+        // A pop-up lays its content out at the content's natural width: the text's one-line
+        // width, unless the pop-up is told the 280 it wraps at.
+        contentWidth: Math.min(tipText.implicitWidth, 280)
         contentItem: DescriptionText {
             id: tipText
             parts: tip.visible ? dot.row.DescriptionParts : []
@@ -36,6 +48,7 @@ ThemedButton {
         padding: 12
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        contentWidth: Math.min(flyoutText.implicitWidth, 280)
         background: Rectangle {
             color: QuenmarkTheme.BrushPanel
             border.color: QuenmarkTheme.BrushBorder
@@ -43,6 +56,7 @@ ThemedButton {
             radius: 6
         }
         contentItem: DescriptionText {
+            id: flyoutText
             parts: flyout.visible ? dot.row.DescriptionParts : []
             font.pointSize: QuenmarkTheme.pt(13)
             Accessible.role: Accessible.StaticText

@@ -184,6 +184,16 @@ ApplicationWindow {
         }
     }
 
+    // Changes a screen reader should hear wherever its focus is: a new status line, and the end of a
+    // product's action (the cards and rows call `announce`).
+    function announce(text) { announcer.say(text) }
+    Announcer {
+        id: announcer
+        objectName: "announcer"
+    }
+    readonly property string statusLine: vm.StatusLine
+    onStatusLineChanged: announcer.say(statusLine)
+
     // For tests and tools: the overlay is a pop-up, outside the window's item tree.
     readonly property alias changelogOverlay: changelog
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quenmark.Styles
 import Quenmark.Views
+import "Names.js" as Names
 
 // One row as a card: the picture on the hatch, the name with its info dot, the chips, the two
 // versions, and at the bottom the actions with progress, error and the confirmations.
@@ -24,6 +25,18 @@ ThemedBorder {
         if (getItButton.visible && getItButton.enabled) getItButton.forceActiveFocus(Qt.OtherFocusReason)
         else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
         else card.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    // An action's end, said to a screen reader wherever its focus is.
+    function announceEnd() {
+        var window = ApplicationWindow.window
+        if (window && window.announce)
+            window.announce(row.HasOperationError ? row.Name + ": " + row.OperationError : row.Name + ": " + row.StatusText)
+    }
+    // After a question closes: back on the control that asked it, or, once that has gone (the
+    // answer started the action), where the product's focus goes.
+    function focusAfterQuestion(asker) {
+        if (asker.visible && asker.enabled) asker.forceActiveFocus(Qt.OtherFocusReason)
+        else takeFocus()
     }
     Component.onCompleted: {
         var window = ApplicationWindow.window
@@ -98,16 +111,19 @@ ThemedBorder {
                 }
             }
             StatusChips { row: card.row }
-            Column {
+            ColumnLayout {
+                Layout.fillWidth: true
                 Layout.topMargin: 2
                 spacing: 4
                 VersionLine {
                     objectName: "installedLine"
+                    Layout.fillWidth: true
                     label: "Installed version:"
                     value: card.row.InstalledVersion
                 }
                 VersionLine {
                     objectName: "availableLine"
+                    Layout.fillWidth: true
                     label: "Available version:"
                     value: card.row.AvailableVersion
                     valueColor: QuenmarkTheme.BrushAmber
@@ -127,38 +143,53 @@ ThemedBorder {
             Layout.alignment: Qt.AlignBottom
             spacing: 8
 
+            // Holding an update back: a line of its own above the actions, so that the two links
+            // and the get-it button keep their one line.
+            CommandButton {
+                objectName: "skipVersion"
+                Layout.alignment: Qt.AlignLeft
+                text: "Skip this version"
+                classes: ["link"]
+                command: card.row.SkipVersionCommand
+                visible: card.row.CanSkip && !card.row.IsBusy && !card.row.IsInstallerRunning
+                Accessible.name: "Skip this version of " + card.row.Name
+            }
             RowLayout {
+                id: actionsRow
                 Layout.fillWidth: true
                 Layout.minimumHeight: 34
                 spacing: 0
-                // The links wrap below each other when a wide get-it label leaves no room for both
-                // on one line (a wrapped link beats one drawn under the button).
-                Flow {
+                // The two links side by side, left of the get-it button. Beside "Update →" the card
+                // is a few pixels short of the usual 14 between them: that gap gives way first, down
+                // to 6, keeping as much before the button.
+                Row {
+                    id: links
                     Layout.fillWidth: true
+                    Layout.minimumWidth: 0
                     Layout.alignment: Qt.AlignVCenter
-                    spacing: 14
+                    readonly property real room: actionsRow.width - (getItButton.visible ? getItButton.width : 0)
+                                                 - (cancelGetIt.visible ? cancelGetIt.width : 0)
+                    spacing: Math.max(6, Math.min(14, room - 6 - whatChanged.implicitWidth - uninstallLink.implicitWidth))
                     CommandButton {
+                        id: whatChanged
                         objectName: "whatChanged"
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "What Changed?"
                         classes: ["link"]
                         command: card.row.ShowChangelogCommand
                         // Also where earlier releases are installed and a skip is undone.
                         visible: card.row.HasChanges || card.row.HasEarlierReleases || card.row.IsSkipped
+                        Accessible.name: "What changed in " + card.row.Name
                     }
                     CommandButton {
-                        objectName: "skipVersion"
-                        text: "Skip this version"
-                        classes: ["link"]
-                        command: card.row.SkipVersionCommand
-                        visible: card.row.CanSkip && !card.row.IsBusy && !card.row.IsInstallerRunning
-                        Accessible.name: "Skip this version of " + card.row.Name
-                    }
-                    CommandButton {
+                        id: uninstallLink
                         objectName: "uninstall"
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "Uninstall"
                         classes: ["link", "danger"]
                         command: card.row.UninstallCommand
                         visible: card.row.ShowUninstallLink
+                        Accessible.name: "Uninstall " + card.row.Name
                     }
                 }
                 CommandButton {
@@ -169,6 +200,7 @@ ThemedBorder {
                     classes: ["getit"]
                     command: card.row.GetItCommand
                     visible: card.row.ShowGetIt
+                    Accessible.name: Names.getIt(card.row.GetItLabel, card.row.Name)
                 }
                 CommandButton {
                     id: cancelGetIt
@@ -179,6 +211,7 @@ ThemedBorder {
                     waitsAfterAppearing: true
                     command: card.row.GetItCancelCommand
                     visible: card.row.IsBusy
+                    Accessible.name: "Cancel " + card.row.Name
                 }
             }
             Column {
@@ -197,6 +230,9 @@ ThemedBorder {
                     value: card.row.Percent
                     indeterminate: card.row.Indeterminate || card.row.IsInstallerRunning
                     Accessible.name: card.row.StatusMessage
+                    // Each new value is told, so that a reader can follow it (ControlAccessible
+                    // gives the value itself).
+                    onValueChanged: AccessibleEvents.valueChanged(bar, value)
                     // Fusion draws a busy bar as a full bar under faint stripes, which at this
                     // height reads as finished and stuck: a short block sweeps across instead.
                     contentItem: Item {
@@ -255,6 +291,7 @@ ThemedBorder {
                 confirmText: "Yes, uninstall"
                 confirmCommand: card.row.ConfirmUninstallCommand
                 cancelCommand: card.row.DismissUninstallConfirmCommand
+                onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, uninstallLink)
             }
             ConfirmBox {
                 objectName: "breakingConfirm"
@@ -264,6 +301,7 @@ ThemedBorder {
                 confirmText: "Update anyway"
                 confirmCommand: card.row.ConfirmBreakingUpdateCommand
                 cancelCommand: card.row.DismissBreakingUpdateConfirmCommand
+                onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, getItButton)
             }
         }
     }
@@ -277,6 +315,7 @@ ThemedBorder {
             // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
             else if (!card.row.IsBusy && cancelGetIt.activeFocus)
                 Qt.callLater(card.takeFocus)
+            if (!card.row.IsBusy) Qt.callLater(card.announceEnd)
         }
     }
 }

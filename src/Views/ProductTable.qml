@@ -5,17 +5,20 @@ import Quenmark.Styles
 import Quenmark.Views
 
 // The rows as a table of six columns under a header. At least 820 wide: a narrower window scrolls
-// it sideways. The first column is as wide as the widest name (at least 160), the same in the
-// header and every row, whichever rows are in sight.
+// it sideways, header and rows together, while every row's actions stay pinned at the right edge
+// in sight. The first column is as wide as the widest name (at least 160), the same in the header
+// and every row, whichever rows are in sight.
 Flickable {
     id: table
     required property QtObject rows
     // The main view model, for the sort order the header shows and its sort commands.
     property QtObject vm: null
     property real productColumnWidth: 160
-    // The widest actions column any row has asked for so far: a narrow window scrolls to it.
+    // The widest actions column of the rows made: the table's width makes room for it.
     property real actionsWidth: 0
     readonly property alias listView: list
+    // The rows' scroll bar stands at the table's right edge, not at the far end of the rows.
+    readonly property real verticalBarWidth: downwards.visible ? downwards.width : 0
 
     contentWidth: Math.max(820, width, productColumnWidth + 3 * 110 + 140 + actionsWidth)
     contentHeight: height
@@ -28,6 +31,18 @@ Flickable {
     ScrollBar.horizontal: ScrollBar {
         id: sideways
         policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+    ScrollBar {
+        id: downwards
+        parent: table
+        x: table.width - width
+        y: header.height
+        height: list.height
+        policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+
+    function scrollSideways(delta) {
+        contentX = Math.max(0, Math.min(contentWidth - width, contentX - delta))
     }
 
     // The widest name with its picture, spacing, info dot and margins. Measured when the rows have
@@ -46,7 +61,16 @@ Flickable {
             if (w > widest) widest = w
         }
         productColumnWidth = Math.max(160, Math.ceil(12 + 44 + 10 + widest + 16))
-        actionsWidth = 0
+        measureActions()
+    }
+    // The widest actions of the rows made now. Asked again whenever a row's actions change, and
+    // never cleared after the rows have reported (they report once, as they are made).
+    function measureActions() {
+        var widest = 0
+        var kids = list.contentItem.children
+        for (var i = 0; i < kids.length; ++i)
+            if (kids[i].productDelegate === true && kids[i].actionsWidth > widest) widest = kids[i].actionsWidth
+        actionsWidth = widest
     }
     Connections {
         target: table.rows
@@ -84,8 +108,25 @@ Flickable {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             activeFocusOnTab: false
-            ScrollBar.vertical: ScrollBar {
-                policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            ScrollBar.vertical: downwards
+
+            // The sideways wheel, and Shift with the ordinary one, scroll the table sideways, header
+            // and rows together: over the rows, this list would take the wheel for itself (and Qt
+            // Quick turns no Shift+wheel sideways). Handlers here see the wheel before the list.
+            WheelHandler {
+                target: null
+                orientation: Qt.Horizontal
+                onWheel: function (event) {
+                    table.scrollSideways(event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.angleDelta.x / 2)
+                }
+            }
+            WheelHandler {
+                target: null
+                orientation: Qt.Vertical
+                acceptedModifiers: Qt.ShiftModifier
+                onWheel: function (event) {
+                    table.scrollSideways(event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 2)
+                }
             }
             // A refresh empties the rows and appends them anew, which puts a list view back at its
             // top: where the person had scrolled to is kept, once the rows have settled.
@@ -105,8 +146,11 @@ Flickable {
             delegate: ProductTableRow {
                 width: list.width
                 productColumnWidth: table.productColumnWidth
-                onActionsWidthChanged: table.actionsWidth = Math.max(table.actionsWidth, actionsWidth)
-                Component.onCompleted: table.actionsWidth = Math.max(table.actionsWidth, actionsWidth)
+                viewLeft: table.contentX
+                viewWidth: table.width - table.verticalBarWidth
+                onActionsWidthChanged: Qt.callLater(table.measureActions)
+                Component.onCompleted: Qt.callLater(table.measureActions)
+                Component.onDestruction: Qt.callLater(table.measureActions)
             }
         }
     }

@@ -3,14 +3,21 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quenmark.Styles
 import Quenmark.Views
+import "Names.js" as Names
 
 // One row as a table line: picture, name and info dot; kind; the two versions; chips; and the
 // actions, right-aligned, with the busy row's progress as text; a failed action's message below.
-// No progress bar and no changelog link here: those live in the cards.
+// No progress bar and no changelog link here: those live in the cards. When the table is scrolled
+// or narrower than the row, the actions stay pinned at the right edge of what is in sight, and a
+// question or message under the row stays within sight too.
 ThemedBorder {
     id: line
     required property QtObject row
     property real productColumnWidth: 160
+    // The part of the row in sight, in the row's own coordinates (the table scrolls sideways).
+    property real viewLeft: 0
+    property real viewWidth: width
+    readonly property real viewRight: Math.min(width, viewLeft + viewWidth)
     // What the actions column needs, for the table's scrolling width.
     readonly property real actionsWidth: actions.implicitWidth + 12
 
@@ -27,6 +34,18 @@ ThemedBorder {
         else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
         else line.forceActiveFocus(Qt.OtherFocusReason)
     }
+    // An action's end, said to a screen reader wherever its focus is.
+    function announceEnd() {
+        var window = ApplicationWindow.window
+        if (window && window.announce)
+            window.announce(row.HasOperationError ? row.Name + ": " + row.OperationError : row.Name + ": " + row.StatusText)
+    }
+    // After a question closes: back on the control that asked it, or, once that has gone (the
+    // answer started the action), where the product's focus goes.
+    function focusAfterQuestion(asker) {
+        if (asker.visible && asker.enabled) asker.forceActiveFocus(Qt.OtherFocusReason)
+        else takeFocus()
+    }
     Component.onCompleted: {
         var window = ApplicationWindow.window
         if (window && window.productDelegateAdded) window.productDelegateAdded(line)
@@ -42,6 +61,7 @@ ThemedBorder {
         spacing: 0
 
         RowLayout {
+            id: topRow
             Layout.fillWidth: true
             Layout.minimumHeight: 69
             spacing: 0
@@ -72,6 +92,8 @@ ThemedBorder {
                         Accessible.role: Accessible.Cell
                         Accessible.name: text
                         color: QuenmarkTheme.BrushTextPrimary
+                        // The family the table measures names in for its first column.
+                        font.family: QuenmarkTheme.FontFamily
                         font.pointSize: QuenmarkTheme.pt(15)
                     }
                     InfoDot {
@@ -80,36 +102,33 @@ ThemedBorder {
                     }
                 }
             }
-            ThemedText {
+            ElidedText {
+                objectName: "kind"
                 Layout.preferredWidth: 110
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["muted"]
                 text: line.row.KindLabel
                 Accessible.role: Accessible.Cell
-                Accessible.name: text
                 font.pointSize: QuenmarkTheme.pt(13)
-                elide: Text.ElideRight
             }
-            ThemedText {
+            ElidedText {
+                objectName: "installedVersion"
                 Layout.preferredWidth: 110
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.InstalledVersion
                 Accessible.role: Accessible.Cell
-                Accessible.name: text
                 font.pointSize: QuenmarkTheme.pt(13)
-                elide: Text.ElideRight
             }
-            ThemedText {
+            ElidedText {
+                objectName: "availableVersion"
                 Layout.preferredWidth: 110
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.AvailableVersion
                 Accessible.role: Accessible.Cell
-                Accessible.name: text
                 color: QuenmarkTheme.BrushAmber
                 font.pointSize: QuenmarkTheme.pt(13)
-                elide: Text.ElideRight
             }
             Item {
                 Layout.preferredWidth: 140
@@ -119,50 +138,13 @@ ThemedBorder {
                     row: line.row
                 }
             }
-            RowLayout {
-                id: actions
+            // The actions' column: room for them at the row's right end; they are drawn above the
+            // row (below), where they can stay in sight.
+            Item {
+                id: actionsSlot
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignVCenter
-                Layout.rightMargin: 12
-                spacing: 12
-                Item { Layout.fillWidth: true }
-                ThemedText {
-                    objectName: "statusMessage"
-                    Layout.maximumWidth: 180
-                    Layout.alignment: Qt.AlignVCenter
-                    visible: line.row.IsBusy || line.row.IsInstallerRunning
-                    classes: ["muted"]
-                    text: line.row.StatusMessage
-                    font.pointSize: QuenmarkTheme.pt(11.5)
-                    wrapMode: Text.Wrap
-                }
-                CommandButton {
-                    id: cancelGetIt
-                    objectName: "cancelGetIt"
-                    Layout.alignment: Qt.AlignVCenter
-                    text: "Cancel"
-                    classes: ["link"]
-                    waitsAfterAppearing: true
-                    command: line.row.GetItCancelCommand
-                    visible: line.row.IsBusy
-                }
-                CommandButton {
-                    objectName: "uninstall"
-                    Layout.alignment: Qt.AlignVCenter
-                    text: "Uninstall"
-                    classes: ["link", "danger"]
-                    command: line.row.UninstallCommand
-                    visible: line.row.ShowUninstallLink
-                }
-                CommandButton {
-                    id: getItButton
-                    objectName: "getIt"
-                    Layout.alignment: Qt.AlignVCenter
-                    text: line.row.GetItLabel
-                    classes: ["getit"]
-                    command: line.row.GetItCommand
-                    visible: line.row.ShowGetIt
-                }
+                Layout.minimumWidth: line.actionsWidth
+                Layout.fillHeight: true
             }
         }
         // A failed action's message, the same as the card's, under the name: a failure the person
@@ -170,8 +152,8 @@ ThemedBorder {
         Text {
             objectName: "error"
             Layout.fillWidth: true
-            Layout.leftMargin: 12 + 44 + 10
-            Layout.rightMargin: 12
+            Layout.leftMargin: Math.max(12 + 44 + 10, line.viewLeft + 12)
+            Layout.rightMargin: line.width - line.viewRight + 12
             Layout.bottomMargin: 10
             visible: line.row.HasOperationError
             text: line.row.OperationError
@@ -185,8 +167,8 @@ ThemedBorder {
         ConfirmBox {
             objectName: "uninstallConfirm"
             Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
+            Layout.leftMargin: line.viewLeft + 12
+            Layout.rightMargin: line.width - line.viewRight + 12
             Layout.bottomMargin: 10
             inline: true
             visible: line.row.IsConfirmingUninstall
@@ -194,12 +176,13 @@ ThemedBorder {
             confirmText: "Yes, uninstall"
             confirmCommand: line.row.ConfirmUninstallCommand
             cancelCommand: line.row.DismissUninstallConfirmCommand
+            onClosedWithFocus: Qt.callLater(line.focusAfterQuestion, uninstallLink)
         }
         ConfirmBox {
             objectName: "breakingConfirm"
             Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
+            Layout.leftMargin: line.viewLeft + 12
+            Layout.rightMargin: line.width - line.viewRight + 12
             Layout.bottomMargin: 10
             inline: true
             visible: line.row.IsConfirmingBreakingUpdate
@@ -207,6 +190,75 @@ ThemedBorder {
             confirmText: "Update anyway"
             confirmCommand: line.row.ConfirmBreakingUpdateCommand
             cancelCommand: line.row.DismissBreakingUpdateConfirmCommand
+            onClosedWithFocus: Qt.callLater(line.focusAfterQuestion, getItButton)
+        }
+    }
+
+    // Under pinned actions the row's own background, so that the cells scrolling beneath them
+    // do not show through; a line marks the edge.
+    Rectangle {
+        objectName: "actionsBackdrop"
+        z: 1
+        visible: line.viewRight < line.width - 1
+        x: actions.x - 12
+        y: line.topPadding + topRow.y
+        width: line.viewRight - x
+        height: topRow.height
+        color: line.look.background
+        Rectangle {
+            width: 1
+            height: parent.height
+            color: QuenmarkTheme.BrushBorder
+        }
+    }
+    RowLayout {
+        id: actions
+        objectName: "actions"
+        z: 1
+        // Right-aligned in the actions' column, and never past the right edge in sight.
+        x: Math.min(line.width - line.rightPadding, line.viewRight) - 12 - width
+        y: line.topPadding + topRow.y + (topRow.height - height) / 2
+        spacing: 12
+        ThemedText {
+            objectName: "statusMessage"
+            Layout.maximumWidth: 180
+            Layout.alignment: Qt.AlignVCenter
+            visible: line.row.IsBusy || line.row.IsInstallerRunning
+            classes: ["muted"]
+            text: line.row.StatusMessage
+            font.pointSize: QuenmarkTheme.pt(11.5)
+            wrapMode: Text.Wrap
+        }
+        CommandButton {
+            id: cancelGetIt
+            objectName: "cancelGetIt"
+            Layout.alignment: Qt.AlignVCenter
+            text: "Cancel"
+            classes: ["link"]
+            waitsAfterAppearing: true
+            command: line.row.GetItCancelCommand
+            visible: line.row.IsBusy
+            Accessible.name: "Cancel " + line.row.Name
+        }
+        CommandButton {
+            id: uninstallLink
+            objectName: "uninstall"
+            Layout.alignment: Qt.AlignVCenter
+            text: "Uninstall"
+            classes: ["link", "danger"]
+            command: line.row.UninstallCommand
+            visible: line.row.ShowUninstallLink
+            Accessible.name: "Uninstall " + line.row.Name
+        }
+        CommandButton {
+            id: getItButton
+            objectName: "getIt"
+            Layout.alignment: Qt.AlignVCenter
+            text: line.row.GetItLabel
+            classes: ["getit"]
+            command: line.row.GetItCommand
+            visible: line.row.ShowGetIt
+            Accessible.name: Names.getIt(line.row.GetItLabel, line.row.Name)
         }
     }
 
@@ -218,6 +270,7 @@ ThemedBorder {
             // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
             else if (!line.row.IsBusy && cancelGetIt.activeFocus)
                 Qt.callLater(line.takeFocus)
+            if (!line.row.IsBusy) Qt.callLater(line.announceEnd)
         }
     }
 }

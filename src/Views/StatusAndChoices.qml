@@ -38,18 +38,31 @@ ColumnLayout {
             spacing: 6
             Accessible.role: Accessible.Grouping
             Accessible.name: "Show"
-            CommandButton { objectName: "filterAll"; text: "All"; classes: ["segment", vm.IsFilterAll ? "active" : ""]; command: vm.SetFilterAllCommand }
-            CommandButton { objectName: "filterPlugins"; text: "Plugins"; classes: ["segment", vm.IsFilterPlugins ? "active" : ""]; command: vm.SetFilterPluginsCommand }
-            CommandButton { objectName: "filterStandalone"; text: "Standalone"; classes: ["segment", vm.IsFilterStandalone ? "active" : ""]; command: vm.SetFilterStandaloneCommand }
-            CommandButton { objectName: "filterAddOns"; text: "Add Ons"; classes: ["segment", vm.IsFilterAddOns ? "active" : ""]; command: vm.SetFilterAddOnsCommand }
+            Segment { objectName: "filterAll"; text: "All"; active: vm.IsFilterAll; command: vm.SetFilterAllCommand }
+            Segment { objectName: "filterPlugins"; text: "Plugins"; active: vm.IsFilterPlugins; command: vm.SetFilterPluginsCommand }
+            Segment { objectName: "filterStandalone"; text: "Standalone"; active: vm.IsFilterStandalone; command: vm.SetFilterStandaloneCommand }
+            Segment { objectName: "filterAddOns"; text: "Add Ons"; active: vm.IsFilterAddOns; command: vm.SetFilterAddOnsCommand }
         }
         Item { Layout.fillWidth: true }
         Row {
             spacing: 6
             Accessible.role: Accessible.Grouping
             Accessible.name: "View"
-            CommandButton { objectName: "viewCards"; text: "Cards"; classes: ["segment", vm.IsCardsView ? "active" : ""]; command: vm.SetCardsViewCommand }
-            CommandButton { objectName: "viewTable"; text: "Table"; classes: ["segment", vm.IsTableView ? "active" : ""]; command: vm.SetTableViewCommand }
+            Segment { objectName: "viewCards"; text: "Cards"; active: vm.IsCardsView; command: vm.SetCardsViewCommand }
+            Segment { objectName: "viewTable"; text: "Table"; active: vm.IsTableView; command: vm.SetTableViewCommand }
         }
+    }
+
+    // A filter or view segment: "active" while the view model says so, and checked then, so that a
+    // screen reader tells which one is on, one of a group (a radio button to it). A press would
+    // toggle a checkable button by itself: the view model's answer is bound again at once.
+    component Segment: CommandButton {
+        property bool active: false
+        classes: ["segment", active ? "active" : ""]
+        // Read by ControlAccessible: the Controls would make a checkable button a check box.
+        readonly property int readerRole: Accessible.RadioButton
+        checkable: true
+        checked: active
+        onToggled: checked = Qt.binding(function () { return active })
     }
 }

@@ -3,13 +3,16 @@ import Quenmark.Styles
 import Quenmark.Views
 
 // "Installed version:  " in muted grey, one more space, and the version in the monospaced family:
-// three spaces' room between label and value, as the card sets them.
-Row {
+// three spaces' room between label and value, as the card sets them. A version too long for the
+// line is cut with "…"; the whole of it is in the tool tip and the accessible names.
+Item {
     id: line
     property string label
     property string value
     property color valueColor: QuenmarkTheme.BrushTextPrimary
 
+    implicitWidth: labelText.implicitWidth + gap.width + valueText.implicitWidth
+    implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
     Accessible.role: Accessible.StaticText
     Accessible.name: label + "   " + value
 
@@ -25,14 +28,18 @@ Row {
         font.pointSize: QuenmarkTheme.pt(14)
     }
     Item {
+        id: gap
+        x: labelText.width
         width: metrics.advanceWidth("   ")
         height: 1
     }
-    Text {
+    ElidedText {
+        id: valueText
         objectName: "value"
+        x: gap.x + gap.width
+        width: Math.max(0, line.width - x)
         anchors.baseline: labelText.baseline
         text: line.value
-        textFormat: Text.PlainText
         color: line.valueColor
         font.family: QuenmarkTheme.MonoFontFamily
         font.pointSize: QuenmarkTheme.pt(14)

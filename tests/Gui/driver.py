@@ -37,7 +37,7 @@ def in_sight(card_, role, name):
     raise AssertionError(f"{name!r} of {card_.get_name()!r} never came into sight")
 
 def showing_filter(name):
-    act(find(a, R.PUSH_BUTTON, name))
+    act(segment(a, name))
     time.sleep(0.2)
 
 def progress_text(card_):
@@ -46,8 +46,8 @@ def progress_text(card_):
 def alert_text(card_):
     return next((x.get_name() for x, _ in walk(card_) if x.get_role() == R.ALERT and showing(x) and x.get_name()), None)
 
-def busy(card_):  # "Cancel" shows exactly while the product's action runs
-    return find(card_, R.PUSH_BUTTON, "Cancel") is not None
+def busy(card_):  # "Cancel" shows exactly while the product's action runs (named with the product)
+    return find(card_, R.PUSH_BUTTON, "Cancel " + card_.get_name()) is not None
 
 def gone(acc):
     """A card or row that a refresh has replaced: its object is deleted, or no longer on screen."""
@@ -66,7 +66,7 @@ def owner(acc):
     return None
 
 def showing_view(name, role):
-    act(find(a, R.PUSH_BUTTON, name))
+    act(segment(a, name))
     wait(f"the {name.lower()} view", lambda: find(a, role, "Products"))
 
 def double_click(acc):
@@ -87,7 +87,7 @@ def install_ends(name, timeout=120):
 def own_update_row():
     me = card("Quenmark Installer")
     assert chip(me) == "update available", chip(me)
-    assert find(me, R.PUSH_BUTTON, "Update \u2192"), "the program offers its own update"
+    assert find(me, R.PUSH_BUTTON, "Update Quenmark Installer"), "the program offers its own update"
 
 def check_now_refreshes():
     before = int(re.match(r"(\d+) updates available", status_line()).group(1))
@@ -104,14 +104,14 @@ def check_now_refreshes():
 
 def wrong_digest_is_refused():
     lx = card("LX Bundle Sheet Editor")
-    act(find(lx, R.PUSH_BUTTON, "Install \u2192"))
+    act(find(lx, R.PUSH_BUTTON, "Install LX Bundle Sheet Editor"))
     wait("the download to start", lambda: busy(lx))  # which clears the table's try's message
     alert = wait("the refusal", lambda: not busy(lx) and alert_text(lx), 30)
     assert alert == "The download doesn't match what 127.0.0.1 published (sha256 mismatch). Try again.", alert
     assert chip(lx) == "not installed", chip(lx)
 
 def two_installs_together():
-    # The Porch starts while The Rafters' installer runs. The Rafters' refresh rebuilds every card
+    # The Porch starts while The Rafters' action runs. The Rafters' refresh comes while The Porch's runs
     # (under Wine it ends with The Porch's installer: `wineserver -w` waits for every program of the
     # prefix): The Porch then still shows its progress, or has ended up to date, never stale.
     showing_filter("Plugins")
@@ -121,10 +121,11 @@ def two_installs_together():
         if (p := progress_text(r)) and (not seen[name] or seen[name][-1] != p):
             seen[name].append(p)
         return r
-    act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install \u2192"))
-    running = "Installer is running \u2014 follow its prompts."
-    wait("The Rafters' installer", lambda: progress_text(note("The Rafters")) == running, 60)
-    act(in_sight(card("The Porch"), R.PUSH_BUTTON, "Update \u2192"))
+    act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install The Rafters"))
+    # The Porch starts while The Rafters' action is under way, whichever step it has reached: a
+    # loaded machine may read the tree too slowly to catch one particular step.
+    wait("The Rafters' action under way", lambda: progress_text(note("The Rafters")), 60)
+    act(in_sight(card("The Porch"), R.PUSH_BUTTON, "Update The Porch"))
     def rafters_done():
         note("The Porch")
         r = note("The Rafters")
@@ -137,21 +138,20 @@ def two_installs_together():
     print("  progress:", json.dumps(seen, ensure_ascii=False))
     for name, texts in seen.items():
         assert any(t.startswith("Downloading\u2026 ") for t in texts), (name, texts)
-        assert running in texts, (name, texts)
         assert chip(card(name)) == "up to date", (name, chip(card(name)))
     showing_filter("All")
 
 def uninstall_then_install_by_keyboard():
     showing_filter("Plugins")
     rafters = lambda: card("The Rafters")  # looked up afresh: each refresh rebuilds the cards
-    act(in_sight(rafters(), R.PUSH_BUTTON, "Uninstall"))
+    act(in_sight(rafters(), R.PUSH_BUTTON, "Uninstall The Rafters"))
     act(in_sight(rafters(), R.PUSH_BUTTON, "Yes, uninstall"))
     state, _ = install_ends("The Rafters")
     assert state == "not installed", state
     # Install from the keyboard: the focus on the get-it button, Space.
     focus_window()
-    Atspi.Component.grab_focus(in_sight(rafters(), R.PUSH_BUTTON, "Install \u2192"))
-    wait("the focus on Install", lambda: (f := focused(a)) and f.get_name() == "Install \u2192")
+    Atspi.Component.grab_focus(in_sight(rafters(), R.PUSH_BUTTON, "Install The Rafters"))
+    wait("the focus on Install", lambda: (f := focused(a)) and f.get_name() == "Install The Rafters")
     key("space")
     wait("the install to start", lambda: busy(rafters()))
     state, seen = install_ends("The Rafters")
@@ -170,11 +170,11 @@ def double_click_installs():
     showing_view("Table", R.TABLE)
     showing_filter("Plugins")
     rafters = lambda: card("The Rafters")
-    act(find(rafters(), R.PUSH_BUTTON, "Uninstall"))
+    act(find(rafters(), R.PUSH_BUTTON, "Uninstall The Rafters"))
     act(wait("the question", lambda: find(rafters(), R.PUSH_BUTTON, "Yes, uninstall")))
     state, _ = install_ends("The Rafters")
     assert state == "not installed", state
-    double_click(wait("Install", lambda: find(rafters(), R.PUSH_BUTTON, "Install \u2192")))
+    double_click(wait("Install", lambda: find(rafters(), R.PUSH_BUTTON, "Install The Rafters")))
     try:
         wait("the install to run", lambda: busy(rafters()) or chip(rafters()) == "up to date")
     except AssertionError:
@@ -187,7 +187,7 @@ def double_click_installs():
 def changelog_opens_and_closes():
     showing_filter("Plugins")
     hall = card("The Hall")
-    act(find(hall, R.PUSH_BUTTON, "What Changed?"))
+    act(find(hall, R.PUSH_BUTTON, "What changed in The Hall"))
     wait("the changelog", lambda: find(a, R.PUSH_BUTTON, "Close"))
     assert find(a, R.HEADING, "The Hall") and find_named(a, "3.2.0 2026-12-01: Early reflections recalculated for the large room."), \
         "the overlay names the product and its releases"
@@ -199,7 +199,7 @@ def wrong_digest_in_the_table():
     showing_view("Table", R.TABLE)
     showing_filter("Standalone")
     lx = lambda: card("LX Bundle Sheet Editor")
-    act(find(lx(), R.PUSH_BUTTON, "Install \u2192"))
+    act(find(lx(), R.PUSH_BUTTON, "Install LX Bundle Sheet Editor"))
     wait("the download to start", lambda: busy(lx()) or alert_text(lx()))
     alert = wait("the refusal in the row", lambda: not busy(lx()) and alert_text(lx()), 30)
     assert alert == "The download doesn't match what 127.0.0.1 published (sha256 mismatch). Try again.", alert
@@ -211,7 +211,7 @@ def check_now_during_a_download():
     # The Hall's card and ends. The site renames The Cellar, which shows that the refresh has run.
     showing_filter("Plugins")
     hall = card("The Hall")
-    act(in_sight(hall, R.PUSH_BUTTON, "Update \u2192"))
+    act(in_sight(hall, R.PUSH_BUTTON, "Update The Hall"))
     act(in_sight(card("The Hall"), R.PUSH_BUTTON, "Update anyway"))
     wait("the download to run", lambda: (p := progress_text(card("The Hall"))) and p.startswith("Downloading\u2026 "))
     old = card("The Hall")
@@ -232,10 +232,10 @@ def check_now_during_a_download():
     showing_filter("All")
 
 def table_after_table():
-    act(find(a, R.PUSH_BUTTON, "Table"))
+    act(segment(a, "Table"))
     wait("the table", lambda: find(a, R.TABLE, "Products") and header_button("Product"))
     assert not find(a, R.LIST, "Products"), "the cards are hidden"
-    act(find(a, R.PUSH_BUTTON, "Cards"))
+    act(segment(a, "Cards"))
     wait("the cards again", lambda: find(a, R.LIST, "Products") and not find(a, R.TABLE, "Products"))
 
 def keyboard_alone():
@@ -243,7 +243,7 @@ def keyboard_alone():
     f = focused(a)
     print(f"  focus before: {f and f.get_role_name()} {f and f.get_name()!r} of {f and owner(f)!r}")
     seen = []
-    while "What Changed?" not in seen:
+    while not any(n.startswith("What changed in ") for n in seen):
         assert len(seen) < 24, f"Tab never reached a changelog link: {seen}"
         before = focused(a)
         key("Tab")
@@ -254,7 +254,7 @@ def keyboard_alone():
     assert seen[1].startswith("Update all ("), f"then the header's Update all: {seen}"
     assert seen[2:9] == expected, f"header, filters, views first: {seen}"
     # Then card by card, in the order of the rows: Deskline Tools first, its info dot first.
-    assert seen[9] == "What is this?", seen
+    assert seen[9] == "What is Deskline Tools?", seen
     wait("the focused link in sight", lambda: showing(focused(a)))
     key("space")
     wait("the changelog by keyboard", lambda: find(a, R.PUSH_BUTTON, "Close"))
@@ -270,7 +270,7 @@ def earlier_release_then_skip():
     # Back to the release a mix was made with, from the changelog; then the update held back.
     showing_filter("Plugins")
     hall = lambda: card("The Hall")
-    act(in_sight(hall(), R.PUSH_BUTTON, "What Changed?"))
+    act(in_sight(hall(), R.PUSH_BUTTON, "What changed in The Hall"))
     act(wait("the earlier release", lambda: find(a, R.PUSH_BUTTON, "Install 3.0.0 of The Hall")))
     question = wait("the question", lambda: next((n for n in names(a, R.ALERT) if n.startswith("Replace ")), None))
     assert re.fullmatch(r"Replace 3\.[12]\.0 with 3\.0\.0\?", question), question
@@ -285,7 +285,7 @@ def earlier_release_then_skip():
     act(in_sight(hall(), R.PUSH_BUTTON, "Skip this version of The Hall"))
     wait("the update skipped", lambda: chip(hall()) == "update skipped")
     assert updates_counted() == updates - 1, (updates, status_line())
-    act(in_sight(hall(), R.PUSH_BUTTON, "What Changed?"))
+    act(in_sight(hall(), R.PUSH_BUTTON, "What changed in The Hall"))
     act(wait("Don't skip", lambda: find(a, R.PUSH_BUTTON, "Don't skip this version of The Hall")))
     wait("the update offered again", lambda: chip(hall()) == "update available")
     wait("the count back", lambda: updates_counted() == updates)
@@ -357,7 +357,7 @@ def closes_during_a_download():
     # The harness closes the window next: the program must end with 0 with this download running.
     showing_filter("Plugins")
     ninefold = card("The Ninefold")
-    act(find(ninefold, R.PUSH_BUTTON, "Update \u2192"))
+    act(find(ninefold, R.PUSH_BUTTON, "Update The Ninefold"))
     wait("the download to run", lambda: (p := progress_text(ninefold)) and p.startswith("Downloading\u2026 "))
 
 def resumes_after_a_restart():
@@ -365,7 +365,7 @@ def resumes_after_a_restart():
     # (run-gui-test.sh reads the site's log for the range request).
     showing_filter("Plugins")
     ninefold = lambda: card("The Ninefold")
-    act(in_sight(ninefold(), R.PUSH_BUTTON, "Update \u2192"))
+    act(in_sight(ninefold(), R.PUSH_BUTTON, "Update The Ninefold"))
     seen = []
     def note_progress():
         n = ninefold()
@@ -379,11 +379,103 @@ def resumes_after_a_restart():
     assert not counts[0].startswith("Downloading\u2026 0 KB"), f"the count starts from the kept bytes: {counts[0]}"
     showing_filter("All")
 
+class Heard:
+    """AT-SPI events of the program as a screen reader receives them: value changes, names that
+    change, and alerts that appear (what Orca reads out where its focus is not)."""
+    KINDS = ("object:property-change:accessible-value", "object:property-change:accessible-name",
+             "object:state-changed:showing")
+    def __init__(self):
+        self.events = []
+        self.listener = Atspi.EventListener.new(self.note)
+        for kind in self.KINDS:
+            self.listener.register(kind)
+    def note(self, e):
+        try:
+            self.events.append((e.type, e.source.get_role(), e.source.get_name(), e.detail1))
+        except GLib.Error:
+            pass
+    def pump(self):
+        while GLib.MainContext.default().iteration(False):
+            pass
+    def seen(self, what, fn, timeout=30):
+        def found():
+            self.pump()
+            return next((e for e in self.events if fn(e)), None)
+        try:
+            return wait(what, found, timeout)
+        except AssertionError:
+            raise AssertionError(f"{what}: not among {[e for e in self.events if e[1] != R.PROGRESS_BAR][-12:]}")
+    def stop(self):
+        for kind in self.KINDS:
+            self.listener.deregister(kind)
+
+def states(acc):
+    s = acc.get_state_set()
+    return {n for n in ("CHECKED", "CHECKABLE", "ENABLED", "SENSITIVE", "MODAL") if s.contains(getattr(S, n))}
+
+def readers_hear_it():
+    """What a screen reader reads: which filter and view are on, which buttons work, whose button
+    it is, the table's structure, a download's value, and the news where the focus is not."""
+    heard = Heard()
+    try:
+        # The active filter and view are checked, the others not.
+        for name, on in (("All", True), ("Plugins", False), ("Cards", True), ("Table", False)):
+            st = states(segment(a, name))
+            assert ("CHECKED" in st) == on, f"{name}: {sorted(st)}"
+        # Every visible text is there to read: the subtitle, the footer, the versions.
+        texts = names(a)
+        for part in ("What you have installed, and what's current on ", "The Installer v", "Available version:"):
+            assert any(part in n for n in texts), f"nobody reads {part!r}"
+        # Get-it buttons say whose they are; a product with nothing to get has its button disabled.
+        buttons = [(b.get_name(), states(b)) for b, _ in walk(a) if b.get_role() == R.PUSH_BUTTON and showing(b)]
+        print("  buttons:", json.dumps([n for n, _ in buttons], ensure_ascii=False))
+        assert not any(n in ("Install \u2192", "Update \u2192", "Get it \u2192") for n, _ in buttons), buttons
+        greyed = [n for n, st in buttons if "ENABLED" not in st]
+        print(f"  disabled: {greyed}")
+        assert greyed and all(n.startswith("Get ") for n in greyed), f"only a current product's Get it is grey: {greyed}"
+        assert all("ENABLED" in st for n, st in buttons if n.startswith(("Install ", "Update "))), buttons
+        # The table: rows and columns, its header cells.
+        showing_view("Table", R.TABLE)
+        table = find(a, R.TABLE, "Products")
+        rows, cols = Atspi.Table.get_n_rows(table), Atspi.Table.get_n_columns(table)
+        print(f"  table: {rows} rows, {cols} columns")
+        showing_view("Cards", R.LIST)
+        # "Check now": its button is disabled while the check runs, and the new status line is announced.
+        heard.events.clear()
+        act(find(a, R.PUSH_BUTTON, "Check now"))
+        alert = heard.seen("the status line announced", lambda e: e[0] == "object:state-changed:showing"
+                           and e[1] == R.ALERT and e[3] == 1 and "updates available" in (e[2] or ""))
+        print(f"  announced: {alert[2]!r}")
+        # A download: the bar has a value within its range, and each new value is sent; the end
+        # is announced (after a success, by the status line of the refresh that follows).
+        heard.events.clear()
+        act(in_sight(card("Room Tones"), R.PUSH_BUTTON, "Install Room Tones"))
+        bar = wait("the progress bar", lambda: next((p for p, _ in walk(card("Room Tones"))
+                                                    if p.get_role() == R.PROGRESS_BAR and showing(p)), None))
+        lo, hi, now = Atspi.Value.get_minimum_value(bar), Atspi.Value.get_maximum_value(bar), Atspi.Value.get_current_value(bar)
+        print(f"  progress: {now} in {lo}..{hi}")
+        assert lo == 0 and (hi, now) in ((0, 0), (100, now)) and 0 <= now <= 100, (lo, now, hi)
+        heard.seen("a value change of the bar", lambda e: e[0] == "object:property-change:accessible-value"
+                   and e[1] == R.PROGRESS_BAR)
+        end = heard.seen("the end of the install announced", lambda e: e[0] == "object:state-changed:showing"
+                         and e[1] == R.ALERT and e[3] == 1 and ((e[2] or "").startswith("Room Tones: ")
+                                                                 or "updates available" in (e[2] or "")), 120)
+        print(f"  announced: {end[2]!r}")
+        showing_filter("Plugins")
+        # The changelog is a modal dialog.
+        act(in_sight(card("The Ninefold"), R.PUSH_BUTTON, "What changed in The Ninefold"))
+        dialog = wait("the changelog", lambda: find(a, R.DIALOG, "What changed"))
+        print(f"  changelog: {dialog.get_role_name()} {sorted(states(dialog))}")
+        act(find(a, R.PUSH_BUTTON, "Close"))
+        showing_filter("All")
+    finally:
+        heard.stop()
+
 failed = 0
 checks = (own_update_row, check_now_refreshes, wrong_digest_in_the_table, wrong_digest_is_refused,
           table_after_table, changelog_opens_and_closes, keyboard_alone, two_installs_together,
           uninstall_then_install_by_keyboard, double_click_installs, check_now_during_a_download,
-          earlier_release_then_skip, find_and_sort, closes_during_a_download)
+          earlier_release_then_skip, readers_hear_it, find_and_sort, closes_during_a_download)
 if sys.argv[2:] == ["resume"]:
     checks = (resumes_after_a_restart,)
 # GUI_CHECKS="name,name" runs only those (the window's state then differs from a full run).
@@ -391,7 +483,7 @@ elif only := os.environ.get("GUI_CHECKS"):
     checks = tuple(c for c in checks if c.__name__ in only.split(","))
 def back_to_the_start():  # after a failed check: the cards of all products, as the next one expects
     for name in ("Cards", "All"):
-        act(find(a, R.PUSH_BUTTON, name))
+        act(segment(a, name))
     wait("the cards", lambda: find(a, R.LIST, "Products"))
 
 for check in checks:

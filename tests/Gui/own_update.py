@@ -8,7 +8,7 @@ from window_access import *
 OUT = sys.argv[1]
 a = start()
 me = find_card(a, "Quenmark Installer")
-act(find(me, R.PUSH_BUTTON, "Update \u2192"))
+act(find(me, R.PUSH_BUTTON, "Update Quenmark Installer"))
 seen = []
 def closed():
     try:

@@ -11,6 +11,8 @@
 # only the cached copy of an earlier check. With "closes-itself", the driver has made the program
 # close on its own (its own update): no close request is sent, and the same end is expected. Fails
 # when the program prints any QML warning. Exits 77 (skipped) when no X server can start.
+# QUENMARK_GUI_SCREEN (WIDTHxHEIGHT, default 1280x900) sizes the X screen; QT_SCALE_FACTOR passes
+# on to the program.
 set -euo pipefail
 OUT=$(mkdir -p "$1" && cd "$1" && pwd); DRIVER=$2; MODE=${3:-online}
 HERE=$(cd "$(dirname "$0")" && pwd); ROOT=$(cd "$HERE/../.." && pwd)
@@ -40,7 +42,7 @@ until_ok() { for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done; echo "t
 owned() { dbus-send --bus="$1" --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
             org.freedesktop.DBus.NameHasOwner "string:$2" 2>/dev/null | grep -q true; }
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$RUN/display" 2>"$RUN/xvfb.log" & PIDS+=($!)
+Xvfb -displayfd 3 -screen 0 "${QUENMARK_GUI_SCREEN:-1280x900}x24" -nolisten tcp 3>"$RUN/display" 2>"$RUN/xvfb.log" & PIDS+=($!)
 until_ok test -s "$RUN/display" || { echo "SKIP: no X server could start: $(head -c 300 "$RUN/xvfb.log")"; exit 77; }
 export DISPLAY=":$(cat "$RUN/display")"
 dbus-daemon --session --nofork --address="unix:path=$RUN/bus" --print-address=3 3>"$RUN/addr" & PIDS+=($!)

@@ -56,8 +56,8 @@ wait("the confirmation to close", lambda: not find(a, R.DIALOG, "Update all"))
 
 # The table with the plug-ins only, so that every row concerned is in sight: each row shows its own
 # progress, and never two installers run at once.
-act(find(a, R.PUSH_BUTTON, "Table"))
-act(find(a, R.PUSH_BUTTON, "Plugins"))
+act(segment(a, "Table"))
+act(segment(a, "Plugins"))
 wait("the table", lambda: find(a, R.TABLE, "Products"))
 seen = {"The Ninefold": [], "The Porch": []}
 def row_of(name):
@@ -90,5 +90,5 @@ act(find(a, R.PUSH_BUTTON, "Dismiss the update summary"))
 wait("the summary to go", lambda: not any(" updated" in n for n in names(a, R.ALERT)))
 b = wait("Update all again", lambda: button_starting("Update all ("))
 assert b.get_name() == "Update all (2)", b.get_name()  # The Hall and the program's own update
-act(find(a, R.PUSH_BUTTON, "All"))
-act(find(a, R.PUSH_BUTTON, "Cards"))
+act(segment(a, "All"))
+act(segment(a, "Cards"))

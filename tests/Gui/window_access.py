@@ -40,6 +40,9 @@ def app():
 def showing(a): return a.get_state_set().contains(S.SHOWING)
 def find(root, role, name):  # only what a person could see
     return next((a for a, _ in walk(root) if a.get_role() == role and a.get_name() == name and showing(a)), None)
+def segment(root, name):
+    """A filter or view segment: one of a group, checked while it is the active one."""
+    return find(root, R.RADIO_BUTTON, name)
 def find_named(root, name):
     return next((a for a, _ in walk(root) if a.get_name() == name and showing(a)), None)
 def find_card(root, name):

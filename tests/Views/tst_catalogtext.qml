@@ -19,8 +19,8 @@ TestCase {
 
     Component { id: mainC; FakeMain {} }
     // Wide: the table's first column is as wide as the long name, and the pointer must reach the
-    // info dot after it.
-    Component { id: windowC; MainWindow { visible: true; width: 2000; height: 1000 } }
+    // info dot after it, left of the actions with their long label.
+    Component { id: windowC; MainWindow { visible: true; width: 3200; height: 1000 } }
     Component { id: pictureC; Image {} }
 
     // The markup for one field, named in every address so that a request says which field let it in.
