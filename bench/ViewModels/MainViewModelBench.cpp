@@ -1,7 +1,8 @@
 // The refresh's work on the user-interface thread, from the catalog's arrival to IsBusy false:
 // 200 products detected against a Wine prefix with 200 uninstall entries, statuses computed, rows
 // built (each decoding its cached picture), sorted and filtered, the settings saved. And a switch
-// of the filter over 2,000 rows. Goals: under 50 ms and under 10 ms.
+// of the filter over 2,000 rows, a keystroke in the search field and a click on a table header
+// there. Goals: under 50 ms and under 10 ms for each of the last three.
 //
 //   cmake --preset bench && cmake --build --preset bench --target MainViewModelBench
 //   build/bench/bench/ViewModels/MainViewModelBench
@@ -155,6 +156,43 @@ void BM_FilterSwitch(benchmark::State& state)
     state.counters["rows"] = double(vm.AllRows().size());
 }
 BENCHMARK(BM_FilterSwitch)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search field: every name folded and searched, the rows chosen again. The
+// text grows and shrinks by a letter, as typing and Backspace do ("PRODUCT 1" finds about half
+// of the rows, "PRODUCT 12" a twentieth).
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)), false);
+    MainServices services = fixture.Services();
+    services.PictureDecoder = nullptr;
+    MainViewModel vm(std::move(services));
+    vm.ApplyCatalog(fixture.result);
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        vm.SetSearchText(longer ? QStringLiteral("PRODUCT 12") : QStringLiteral("PRODUCT 1"));
+        benchmark::DoNotOptimize(vm.Rows()->Count());
+    }
+    state.counters["rows"] = double(vm.AllRows().size());
+}
+BENCHMARK(BM_SearchKeystroke)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A click on the PRODUCT header: the shown rows sorted again by name, one way then the other, and
+// the settings' save asked for.
+void BM_SortClick(benchmark::State& state)
+{
+    Fixture fixture(int(state.range(0)), false);
+    MainServices services = fixture.Services();
+    services.PictureDecoder = nullptr;
+    MainViewModel vm(std::move(services));
+    vm.ApplyCatalog(fixture.result);
+    for (auto _ : state) {
+        vm.SortBy(SortColumn::Name);
+        benchmark::DoNotOptimize(vm.Rows()->Count());
+    }
+    state.counters["rows"] = double(vm.AllRows().size());
+}
+BENCHMARK(BM_SortClick)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

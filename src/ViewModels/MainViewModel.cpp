@@ -26,6 +26,10 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
     m_macIncludeAax = settings.MacIncludeAax;
     m_window = settings.Window;
     m_skippedVersions = settings.SkippedVersions;
+    if (settings.Sort) {
+        m_sortColumn = ParseSortColumn(settings.Sort->Column).value_or(SortColumn::None);
+        m_sortDescending = m_sortColumn != SortColumn::None && settings.Sort->Descending;
+    }
 
     m_settingsTimer = new QTimer(this);
     m_settingsTimer->setSingleShot(true);
@@ -314,6 +318,8 @@ void MainViewModel::WriteSettings() const
     settings.MacIncludeAax = m_macIncludeAax;
     settings.Window = m_window;
     settings.SkippedVersions = m_skippedVersions;
+    if (m_sortColumn != SortColumn::None)
+        settings.Sort = SortChoice{MemberName(m_sortColumn), m_sortDescending};
     m_services.Settings.Save(settings);
 }
 
@@ -346,30 +352,11 @@ void MainViewModel::RememberWindow(const WindowState& window)
 
 void MainViewModel::ApplyFilter()
 {
-    QList<QObject*> shownRows;
-    shownRows.reserve(m_allRows.size());
-    for (ProductRowViewModel* row : std::as_const(m_allRows)) {
-        const ProductKind kind = row->Status().Kind;
-        bool shown = true;
-        switch (m_filter) {
-        case ProductFilter::Plugins:
-            shown = kind == ProductKind::Plugin;
-            break;
-        case ProductFilter::Standalone:
-            shown = kind == ProductKind::Standalone;
-            break;
-        case ProductFilter::AddOns:
-            shown = kind == ProductKind::AddOn;
-            break;
-        default:
-            break;
-        }
-        if (shown)
-            shownRows.append(row);
-    }
+    // The filter, the search and the sort all come here (MainViewModelFind.cpp chooses the rows).
     // Rows that stay keep their place and their cards; a rebuilt row of the same product takes
     // its predecessor's place.
-    m_rows->Assign(shownRows, [](const QObject* row) {
+    const QList<ProductRowViewModel*> shown = ShownRows();
+    m_rows->Assign(QList<QObject*>(shown.cbegin(), shown.cend()), [](const QObject* row) {
         return static_cast<const ProductRowViewModel*>(row)->ProductId();
     });
 }

@@ -58,6 +58,13 @@ class MainViewModel : public QObject {
     Q_PROPERTY(Quenmark::ProductRowViewModel* ChangelogProduct READ ChangelogProduct NOTIFY changelogProductChanged)
     Q_PROPERTY(Quenmark::ViewEnums::ProductFilter Filter READ Filter WRITE SetFilter NOTIFY filterChanged)
     Q_PROPERTY(Quenmark::ViewEnums::ViewMode ViewMode READ ViewMode WRITE SetViewMode NOTIFY viewModeChanged)
+    // Finding and sorting: the search text narrows the rows the filter chooses (by name, letter
+    // case and accents ignored); the sort column orders them. Neither changes what is counted.
+    Q_PROPERTY(QString SearchText READ SearchText WRITE SetSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(Quenmark::ViewEnums::SortColumn SortColumn READ SortColumn NOTIFY sortColumnChanged)
+    // The sort column as the settings file names it ("Name", ...; "None" for the list's own order).
+    Q_PROPERTY(QString SortColumnName READ SortColumnName NOTIFY sortColumnChanged)
+    Q_PROPERTY(bool SortDescending READ SortDescending NOTIFY sortDescendingChanged)
 
     Q_PROPERTY(bool IsFilterAll READ IsFilterAll NOTIFY isFilterAllChanged)
     Q_PROPERTY(bool IsFilterPlugins READ IsFilterPlugins NOTIFY isFilterPluginsChanged)
@@ -81,6 +88,10 @@ class MainViewModel : public QObject {
     Q_PROPERTY(Quenmark::Command* SetCardsViewCommand READ SetCardsViewCommand CONSTANT)
     Q_PROPERTY(Quenmark::Command* SetTableViewCommand READ SetTableViewCommand CONSTANT)
     Q_PROPERTY(Quenmark::Command* CloseChangelogCommand READ CloseChangelogCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SortByNameCommand READ SortByNameCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SortByTypeCommand READ SortByTypeCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SortByStatusCommand READ SortByStatusCommand CONSTANT)
+    Q_PROPERTY(Quenmark::Command* SortByAvailableCommand READ SortByAvailableCommand CONSTANT)
 
 public:
     explicit MainViewModel(MainServices services = MainServices::ForSite(), QObject* parent = nullptr);
@@ -102,6 +113,14 @@ public:
     void SetFilter(Quenmark::ProductFilter filter);
     Quenmark::ViewMode ViewMode() const { return m_viewMode; }
     void SetViewMode(Quenmark::ViewMode mode);
+    const QString& SearchText() const { return m_searchText; }
+    void SetSearchText(const QString& text);
+    Quenmark::SortColumn SortColumn() const { return m_sortColumn; }
+    QString SortColumnName() const { return MemberName(m_sortColumn); }
+    bool SortDescending() const { return m_sortDescending; }
+    // A header click: another column sorts by it, ascending; the same column again reverses.
+    // Saved in the settings.
+    void SortBy(Quenmark::SortColumn column);
 
     bool IsFilterAll() const { return m_filter == ProductFilter::All; }
     bool IsFilterPlugins() const { return m_filter == ProductFilter::Plugins; }
@@ -128,6 +147,10 @@ public:
     Command* SetCardsViewCommand() const;
     Command* SetTableViewCommand() const;
     Command* CloseChangelogCommand() const;
+    Command* SortByNameCommand() const;
+    Command* SortByTypeCommand() const;
+    Command* SortByStatusCommand() const;
+    Command* SortByAvailableCommand() const;
 
     // The refresh; the future finishes when it has ended. Asked for while one runs, it runs once
     // more right after that one (however often it was asked for meanwhile), and the future
@@ -157,6 +180,11 @@ public:
     void RememberWindow(const WindowState& window);
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
+    // The rows `Rows` shows: those of the full row list that pass the filter and the search, in
+    // the chosen sort order (a stable sort of the full list's order, so ties keep it).
+    QList<ProductRowViewModel*> ShownRows() const;
+    // Sorts `rows` by the column, stably in either direction: rows that tie keep their order.
+    static void SortRows(QList<ProductRowViewModel*>& rows, Quenmark::SortColumn column, bool descending);
     // The action state of the product (or add-on, "<product>+<add-on>") with this row id, which
     // every row built for it shares; created on first use and kept for the view model's life.
     ProductOperation* OperationFor(const QString& rowId);
@@ -185,6 +213,9 @@ signals:
     void changelogProductChanged();
     void filterChanged();
     void viewModeChanged();
+    void searchTextChanged();
+    void sortColumnChanged();
+    void sortDescendingChanged();
     void isFilterAllChanged();
     void isFilterPluginsChanged();
     void isFilterStandaloneChanged();
@@ -238,6 +269,9 @@ private:
     ProductRowViewModel* m_changelogProduct = nullptr;
     Quenmark::ProductFilter m_filter = ProductFilter::All;
     Quenmark::ViewMode m_viewMode = ViewMode::Cards;
+    QString m_searchText;
+    Quenmark::SortColumn m_sortColumn = SortColumn::None;
+    bool m_sortDescending = false;
 
     ObjectListModel* m_rows = nullptr;
     ObjectListModel* m_musicSystems = nullptr;
@@ -268,6 +302,10 @@ private:
     mutable Command* m_setCardsViewCommand = nullptr;
     mutable Command* m_setTableViewCommand = nullptr;
     mutable Command* m_closeChangelogCommand = nullptr;
+    mutable Command* m_sortByNameCommand = nullptr;
+    mutable Command* m_sortByTypeCommand = nullptr;
+    mutable Command* m_sortByStatusCommand = nullptr;
+    mutable Command* m_sortByAvailableCommand = nullptr;
 };
 
 } // namespace Quenmark

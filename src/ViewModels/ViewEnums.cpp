@@ -44,8 +44,10 @@ std::optional<Enum> Parse(const QString& text)
 
 QString MemberName(ProductFilter filter) { return NameOf(filter); }
 QString MemberName(ViewMode mode) { return NameOf(mode); }
+QString MemberName(SortColumn column) { return NameOf(column); }
 
 std::optional<ProductFilter> ParseProductFilter(const QString& text) { return Parse<ProductFilter>(text); }
 std::optional<ViewMode> ParseViewMode(const QString& text) { return Parse<ViewMode>(text); }
+std::optional<SortColumn> ParseSortColumn(const QString& text) { return Parse<SortColumn>(text); }
 
 } // namespace Quenmark

@@ -127,6 +127,7 @@ ApplicationWindow {
         HeaderBar {
             Layout.fillWidth: true
             Layout.bottomMargin: 18
+            vm: window.vm
             siteHost: window.siteHost
             updateAll: window.vm.UpdateAll || null
         }
@@ -173,6 +174,7 @@ ApplicationWindow {
             visible: window.vm.IsTableView
             // The view out of sight has no rows: it would otherwise build delegates for them.
             rows: visible ? window.vm.Rows : null
+            vm: window.vm
         }
         FooterLine {
             Layout.fillWidth: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Quenmark.Styles
 import Quenmark.Views
 
@@ -10,6 +11,8 @@ import Quenmark.Views
 Flickable {
     id: table
     required property QtObject rows
+    // The main view model, for the sort order the header shows and its sort commands.
+    property QtObject vm: null
     property real productColumnWidth: 160
     // The widest actions column of the rows made: the table's width makes room for it.
     property real actionsWidth: 0
@@ -89,11 +92,11 @@ Flickable {
             classes: ["tablehead"]
             contentItem: Row {
                 height: 34
-                HeaderText { width: table.productColumnWidth; leftPadding: 12; text: "PRODUCT" }
-                HeaderText { width: 110; text: "TYPE" }
+                SortHeader { width: table.productColumnWidth; leftPadding: 12; text: "PRODUCT"; column: "Name"; spoken: "Product"; command: table.vm ? table.vm.SortByNameCommand : null }
+                SortHeader { width: 110; text: "TYPE"; column: "Type"; spoken: "Type"; command: table.vm ? table.vm.SortByTypeCommand : null }
                 HeaderText { width: 110; text: "INSTALLED" }
-                HeaderText { width: 110; text: "AVAILABLE" }
-                HeaderText { width: 140; text: "STATUS" }
+                SortHeader { width: 110; text: "AVAILABLE"; column: "Available"; spoken: "Available"; command: table.vm ? table.vm.SortByAvailableCommand : null }
+                SortHeader { width: 140; text: "STATUS"; column: "Status"; spoken: "Status"; command: table.vm ? table.vm.SortByStatusCommand : null }
             }
         }
         ListView {
@@ -161,5 +164,67 @@ Flickable {
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.ColumnHeader
         Accessible.name: text
+    }
+
+    // A header that sorts the rows by its column: a click (or Enter, Space, the accessibility
+    // "Press") sorts by it, a second one reverses. The arrow shows the column and direction in use.
+    component SortHeader: T.AbstractButton {
+        id: cell
+        property string column
+        property string spoken
+        property QtObject command: null
+        readonly property bool sorted: table.vm !== null && table.vm.SortColumnName === column
+        readonly property bool descending: sorted && table.vm.SortDescending
+
+        objectName: "sort" + column
+        height: 34
+        focusPolicy: Qt.TabFocus
+        hoverEnabled: true
+        onClicked: if (command !== null) command.Execute()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        Accessible.role: Accessible.Button
+        Accessible.name: spoken + (sorted ? (descending ? ", sorted descending" : ", sorted ascending") : ", not sorted")
+        Accessible.onPressAction: clicked()
+
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+        contentItem: Row {
+            spacing: 5
+            HeaderText {
+                objectName: "label"
+                text: cell.text
+                color: cell.sorted || cell.hovered ? QuenmarkTheme.BrushAmber : QuenmarkTheme.BrushTextMuted
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: "sortIndicator"
+                height: 34
+                visible: cell.sorted
+                text: cell.descending ? "\u25BC" : "\u25B2"
+                textFormat: Text.PlainText
+                color: QuenmarkTheme.BrushAmber
+                font.pointSize: QuenmarkTheme.pt(8)
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
+            }
+        }
+
+        // The themed buttons' focus ring, inside the header's height.
+        background: Rectangle {
+            color: "transparent"
+            border.color: QuenmarkTheme.ColorFocusRing
+            border.width: 2
+            radius: 4
+            visible: cell.activeFocus
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 2
+                radius: 2
+                color: "transparent"
+                border.color: QuenmarkTheme.ColorFocusRingInner
+                border.width: 2
+            }
+        }
     }
 }

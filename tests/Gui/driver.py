@@ -233,7 +233,7 @@ def check_now_during_a_download():
 
 def table_after_table():
     act(segment(a, "Table"))
-    wait("the table", lambda: find(a, R.TABLE, "Products") and find(a, R.TABLE_COLUMN_HEADER, "PRODUCT"))
+    wait("the table", lambda: find(a, R.TABLE, "Products") and header_button("Product"))
     assert not find(a, R.LIST, "Products"), "the cards are hidden"
     act(segment(a, "Cards"))
     wait("the cards again", lambda: find(a, R.LIST, "Products") and not find(a, R.TABLE, "Products"))
@@ -250,10 +250,11 @@ def keyboard_alone():
         seen.append(wait("the focus to move", lambda: (f := focused(a)) and f != before and f).get_name())
     print("  tab order:", json.dumps(seen, ensure_ascii=False))
     expected = ["Check now", "All", "Plugins", "Standalone", "Add Ons", "Cards", "Table"]
-    assert seen[0].startswith("Update all ("), f"the header's Update all first: {seen}"
-    assert seen[1:8] == expected, f"header, filters, views first: {seen}"
+    assert seen[0] == "Search products", f"the header's search field first: {seen}"
+    assert seen[1].startswith("Update all ("), f"then the header's Update all: {seen}"
+    assert seen[2:9] == expected, f"header, filters, views first: {seen}"
     # Then card by card, in the order of the rows: Deskline Tools first, its info dot first.
-    assert seen[8] == "What is Deskline Tools?", seen
+    assert seen[9] == "What is Deskline Tools?", seen
     wait("the focused link in sight", lambda: showing(focused(a)))
     key("space")
     wait("the changelog by keyboard", lambda: find(a, R.PUSH_BUTTON, "Close"))
@@ -291,6 +292,66 @@ def earlier_release_then_skip():
     act(find(a, R.PUSH_BUTTON, "Close"))
     wait("the changelog to go", lambda: not find(a, R.PUSH_BUTTON, "Close"))
     showing_filter("All")
+
+def header_button(column):
+    """The table's header for the column: a button named by the column and its sort state."""
+    return next((b for b, _ in walk(a) if b.get_role() == R.PUSH_BUTTON and showing(b)
+                 and b.get_name().startswith(column + ", ")), None)
+
+def shown_rows(role):
+    """The names of the cards (LIST) or table rows (TABLE) in sight, top to bottom, left to right."""
+    view = find(a, role, "Products")
+    rows = [c for i in range(view.get_child_count()) if (c := view.get_child_at_index(i)) and showing(c)
+            and c.get_role() == R.FILLER and c.get_child_count() > 0 and c.get_name()]  # not the header
+    place = lambda r: (lambda e: (e.y, e.x))(Atspi.Component.get_extents(r, Atspi.CoordType.SCREEN))
+    return [(r.get_name(), r) for r in sorted(rows, key=place)]
+
+def find_and_sort():
+    # Typing narrows the cards as one types, letter case and accents aside; Escape brings them back.
+    everything = [n for n, _ in shown_rows(R.LIST)]
+    assert len(everything) > 2 and any("hall" not in n.lower() for n in everything), everything
+    focus_window()
+    key("ctrl+f")
+    wait("the focus in the search field", lambda: (f := focused(a)) and f.get_name() == "Search products")
+    # Letters in another case (accents are the view model's tests': under Xvfb, xdotool cannot
+    # type what the keyboard map lacks, and Qt does not see a keysym mapped for the moment)
+    xdo("type", "--delay", "40", "hALL")
+    hall = ["The Hall", "The Hall \u2014 Pickup Rooms"]
+    wait(f"the cards to narrow to {hall}", lambda: [n for n, _ in shown_rows(R.LIST)] == hall)
+    print("  searching \"hALL\":", json.dumps([n for n, _ in shown_rows(R.LIST)], ensure_ascii=False))
+    key("Escape")
+    # Every card again (from the top: the short list has put the view there).
+    wait("all cards again", lambda: (shown := [n for n, _ in shown_rows(R.LIST)]) and len(shown) > 2
+         and any("hall" not in n.lower() for n in shown))
+    key("Escape")
+    wait("the focus out of the search field", lambda: (f := focused(a)) is None or f.get_name() != "Search products")
+
+    # A header click sorts the table; a second one reverses it.
+    showing_view("Table", R.TABLE)
+    showing_filter("Plugins")
+    before = [n for n, _ in shown_rows(R.TABLE)]
+    click(wait("the product header", lambda: header_button("Product")))
+    wait("sorted by product", lambda: header_button("Product").get_name() == "Product, sorted ascending")
+    ascending = [n for n, _ in shown_rows(R.TABLE)]
+    assert ascending == sorted(before), (before, ascending)
+    click(header_button("Product"))
+    wait("reversed", lambda: header_button("Product").get_name() == "Product, sorted descending")
+    descending = [n for n, _ in shown_rows(R.TABLE)]
+    assert descending == sorted(before, reverse=True), descending
+    # By status: rows of one status keep the list's own order (by name: nothing is new here).
+    click(header_button("Status"))
+    wait("sorted by status", lambda: header_button("Status").get_name() == "Status, sorted ascending")
+    assert header_button("Product").get_name() == "Product, not sorted"
+    by_status = [(chip(r), n) for n, r in shown_rows(R.TABLE)]
+    assert by_status == sorted(by_status), by_status
+    print("  by status:", json.dumps(by_status, ensure_ascii=False))
+    shot(f"{OUT}/sorted-by-status.png")
+    # The sort is kept; by name it is the list's own order again (nothing is new), as the checks
+    # after this one expect.
+    click(header_button("Product"))
+    wait("sorted by product", lambda: header_button("Product").get_name() == "Product, sorted ascending")
+    showing_filter("All")
+    showing_view("Cards", R.LIST)
 
 def closes_during_a_download():
     # The harness closes the window next: the program must end with 0 with this download running.
@@ -417,7 +478,7 @@ failed = 0
 checks = (own_update_row, check_now_refreshes, wrong_digest_in_the_table, wrong_digest_is_refused,
           table_after_table, changelog_opens_and_closes, keyboard_alone, two_installs_together,
           uninstall_then_install_by_keyboard, double_click_installs, check_now_during_a_download,
-          earlier_release_then_skip, readers_hear_it, closes_during_a_download)
+          earlier_release_then_skip, readers_hear_it, find_and_sort, closes_during_a_download)
 if sys.argv[2:] == ["resume"]:
     checks = (resumes_after_a_restart,)
 # GUI_CHECKS="name,name" runs only those (the window's state then differs from a full run).

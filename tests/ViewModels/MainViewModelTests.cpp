@@ -489,6 +489,239 @@ private slots:
         QTRY_VERIFY(row.isNull()); // released once its action has ended
     }
 
+    // ---- finding and sorting ----------------------------------------------------------------
+
+    void search_byName_withTheFilter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<ProductFilter>("filter");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList hall{"The Hall", "The Hall \u2014 Pack"};
+        const QStringList all{"Caf\u00E9 Noir", "The Hall", "The Hall \u2014 Pack", "The Ninefold"};
+        QTest::newRow("empty") << "" << ProductFilter::All << all;
+        QTest::newRow("white space only") << " \t\u3000" << ProductFilter::All << all;
+        QTest::newRow("as written") << "The Hall" << ProductFilter::All << hall;
+        QTest::newRow("lower case") << "the hall" << ProductFilter::All << hall;
+        QTest::newRow("capitals") << "HALL" << ProductFilter::All << hall;
+        QTest::newRow("an accent the name lacks") << "H\u0101ll" << ProductFilter::All << hall;
+        QTest::newRow("space around") << "  hall " << ProductFilter::All << hall;
+        QTest::newRow("without the name's accent") << "CAFE" << ProductFilter::All << QStringList{"Caf\u00E9 Noir"};
+        QTest::newRow("the accent decomposed") << "cafe\u0301 n" << ProductFilter::All << QStringList{"Caf\u00E9 Noir"};
+        QTest::newRow("full-width letters") << "\uFF2E\uFF29\uFF2E\uFF25" << ProductFilter::All << QStringList{"The Ninefold"};
+        QTest::newRow("the add-on's dash") << "\u2014" << ProductFilter::All << QStringList{"The Hall \u2014 Pack"};
+        QTest::newRow("nothing matches") << "zither" << ProductFilter::All << QStringList();
+        QTest::newRow("with the plug-ins filter") << "hall" << ProductFilter::Plugins << QStringList{"The Hall"};
+        QTest::newRow("with the add-ons filter") << "hall" << ProductFilter::AddOns << QStringList{"The Hall \u2014 Pack"};
+        QTest::newRow("with the standalone filter") << "hall" << ProductFilter::Standalone << QStringList();
+        QTest::newRow("empty, with a filter") << "" << ProductFilter::Plugins << QStringList{"The Hall", "The Ninefold"};
+    }
+
+    void search_byName_withTheFilter()
+    {
+        QFETCH(QString, search);
+        QFETCH(ProductFilter, filter);
+        QFETCH(QStringList, expected);
+        const QByteArray addOns = R"(, "addons": [ { "id": "pack", "name": "Pack", "component": "pack", "win": { "appId": "HallPack" } } ])";
+        const QByteArray releases = ReleaseJson("2.0.0", "plugin") + ", " + ReleaseJson("2.0.0", "pack", "none", "dl/pack-2.0.0.exe");
+        ServeCatalog({ProductJson("the-hall", "The Hall", "vst3", "2.0.0", releases, addOns),
+                      ProductJson("cafe", "Caf\u00E9 Noir", "app", "1.0.0", ReleaseJson("1.0.0", "app")),
+                      Plugin("nine", "The Ninefold", "3.0.0")});
+        WriteUninstallEntries(m_prefix->path(), {{"the-hall", "1.0.0"}, {"nine", "1.0.0"}});
+        const auto vm = Make();
+        Refresh(*vm);
+        const QString statusLine = vm->StatusLine();
+        const int updates = vm->UpdatesAvailable();
+        QCOMPARE(updates, 2);
+        QFile::remove(SettingsFile());
+
+        // The search and the filter apply together, whichever is set first.
+        vm->SetFilter(filter);
+        const QByteArray settingsBefore = QFile::exists(SettingsFile()) ? ReadFile(SettingsFile()) : QByteArray();
+        QSignalSpy searchChanged(vm.get(), &MainViewModel::searchTextChanged);
+        QStringList namesWhenAnnounced;
+        connect(vm.get(), &MainViewModel::searchTextChanged, this, [&] { namesWhenAnnounced = Names(*vm); });
+        vm->SetSearchText(search);
+        QCOMPARE(Names(*vm), expected);
+        QCOMPARE(vm->SearchText(), search);
+        QCOMPARE(searchChanged.count(), search.isEmpty() ? 0 : 1);
+        if (!search.isEmpty())
+            QCOMPARE(namesWhenAnnounced, expected); // the rows are chosen before the change is told
+        vm->SetSearchText(search); // unchanged: nothing happens
+        QCOMPARE(searchChanged.count(), search.isEmpty() ? 0 : 1);
+        // What one types to find a product is not a choice to keep.
+        QCOMPARE(QFile::exists(SettingsFile()) ? ReadFile(SettingsFile()) : QByteArray(), settingsBefore);
+
+        vm->SetFilter(ProductFilter::All);
+        vm->SetFilter(filter);
+        QCOMPARE(Names(*vm), expected);
+
+        // The search narrows what is shown, not what is counted.
+        QCOMPARE(vm->UpdatesAvailable(), updates);
+        QCOMPARE(vm->StatusLine(), statusLine);
+        QCOMPARE(vm->AllRows().size(), 4);
+
+        // A refresh keeps the search.
+        Refresh(*vm);
+        QCOMPARE(Names(*vm), expected);
+    }
+
+    // Six rows whose columns tie in many ways. "alpha" arrives after the first refresh, so it is
+    // new and leads the list's own order.
+    void ServeSortingCatalog(bool withAlpha)
+    {
+        QList<QByteArray> products{
+            ProductJson("c-editor", "Sheet Editor", "app", "2.0.0", ReleaseJson("2.0.0", "app")),
+            Plugin("a-hall", "The Hall", "1.10.0"),
+            Plugin("b-nine", "The Ninefold", "1.9.0"),
+            ProductJson("d-keys", "\U0001F3B9 Keys", "app", "1.9.0", ReleaseJson("1.9.0", "app")),
+            Plugin("e-wide", "\uFF37ide", "1.9.0"),
+        };
+        if (withAlpha)
+            products.append(Plugin("f-alpha", "alpha", "1.10.0"));
+        ServeCatalog(products);
+        WriteUninstallEntries(m_prefix->path(), {{"a-hall", "1.9.0"}, {"b-nine", "1.9.0"}, {"e-wide", "1.9.0"}});
+    }
+
+    void sort_byEachColumn_bothWays_stably_data()
+    {
+        QTest::addColumn<SortColumn>("column");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::addColumn<QStringList>("descending");
+        const QString keys = QStringLiteral("\U0001F3B9 Keys");
+        const QString wide = QStringLiteral("\uFF37ide");
+        // By UTF-16 code unit: capitals before small letters, a surrogate pair (U+D83C...) before
+        // U+FF37, though its code point is the greater.
+        QTest::newRow("name") << SortColumn::Name
+                              << QStringList{"Sheet Editor", "The Hall", "The Ninefold", "alpha", keys, wide}
+                              << QStringList{wide, keys, "alpha", "The Ninefold", "The Hall", "Sheet Editor"};
+        // Ties keep the list's own order in both directions: not reversed.
+        QTest::newRow("type") << SortColumn::Type
+                              << QStringList{"alpha", "The Hall", "The Ninefold", wide, "Sheet Editor", keys}
+                              << QStringList{"Sheet Editor", keys, "alpha", "The Hall", "The Ninefold", wide};
+        QTest::newRow("status") << SortColumn::Status
+                                << QStringList{"alpha", "Sheet Editor", keys, "The Ninefold", wide, "The Hall"}
+                                << QStringList{"The Hall", "The Ninefold", wide, "alpha", "Sheet Editor", keys};
+        // Versions as numbers: 1.9 before 1.10.
+        QTest::newRow("available") << SortColumn::Available
+                                   << QStringList{"The Ninefold", keys, wide, "alpha", "The Hall", "Sheet Editor"}
+                                   << QStringList{"Sheet Editor", "alpha", "The Hall", "The Ninefold", keys, wide};
+    }
+
+    void sort_byEachColumn_bothWays_stably()
+    {
+        QFETCH(SortColumn, column);
+        QFETCH(QStringList, ascending);
+        QFETCH(QStringList, descending);
+        ServeSortingCatalog(false);
+        const auto vm = Make();
+        Refresh(*vm);
+        ServeSortingCatalog(true);
+        Refresh(*vm);
+        const QString keys = QStringLiteral("\U0001F3B9 Keys");
+        const QString wide = QStringLiteral("\uFF37ide");
+        const QStringList own{"alpha", "Sheet Editor", "The Hall", "The Ninefold", keys, wide};
+        QCOMPARE(Names(*vm), own);
+        QCOMPARE(vm->SortColumn(), SortColumn::None);
+
+        Command* const commands[] = {nullptr, vm->SortByNameCommand(), vm->SortByTypeCommand(),
+                                     vm->SortByStatusCommand(), vm->SortByAvailableCommand()};
+        Command* const command = commands[int(column)];
+        QSignalSpy columnChanged(vm.get(), &MainViewModel::sortColumnChanged);
+        QSignalSpy directionChanged(vm.get(), &MainViewModel::sortDescendingChanged);
+
+        command->Execute();
+        QCOMPARE(Names(*vm), ascending);
+        QCOMPARE(vm->SortColumn(), column);
+        QCOMPARE(vm->SortColumnName(), MemberName(column));
+        QVERIFY(!vm->SortDescending());
+        QCOMPARE(columnChanged.count(), 1);
+        QCOMPARE(directionChanged.count(), 0);
+
+        command->Execute(); // the same column again reverses
+        QCOMPARE(Names(*vm), descending);
+        QVERIFY(vm->SortDescending());
+        QCOMPARE(columnChanged.count(), 1);
+        QCOMPARE(directionChanged.count(), 1);
+
+        // The order holds under a search.
+        vm->SetSearchText(QStringLiteral("e"));
+        QStringList searched = descending;
+        searched.removeIf([](const QString& name) { return !name.contains(QLatin1Char('e')); });
+        QCOMPARE(Names(*vm), searched);
+        vm->SetSearchText(QString());
+
+        command->Execute(); // and once more, back
+        QCOMPARE(Names(*vm), ascending);
+        QVERIFY(!vm->SortDescending());
+
+        // Another column starts ascending.
+        Command* const other = column == SortColumn::Name ? vm->SortByTypeCommand() : vm->SortByNameCommand();
+        command->Execute();
+        other->Execute();
+        QVERIFY(!vm->SortDescending());
+        QVERIFY(vm->SortColumn() != column);
+
+        // The counters and the list's own order are the refresh's, whatever the sort.
+        QCOMPARE(vm->UpdatesAvailable(), 1);
+        QCOMPARE(vm->NewProductsAvailable(), 1);
+        QCOMPARE(vm->AllRows().constFirst()->Name(), QStringLiteral("alpha"));
+    }
+
+    void sort_isKeptAcrossARestart()
+    {
+        ServeSortingCatalog(true); // the first run: nothing is new, the list's own order is by name
+        const QStringList descending{"Sheet Editor", "The Hall", "alpha", "The Ninefold", "\U0001F3B9 Keys", "\uFF37ide"};
+        // Each run's settings are checked once it has ended, when whatever it saves is on disk.
+        {
+            const auto vm = Make();
+            Refresh(*vm);
+        }
+        QVERIFY2(!ReadFile(SettingsFile()).contains("\"sort\""), ReadFile(SettingsFile()).constData());
+        {
+            const auto vm = Make();
+            QCOMPARE(vm->SortColumn(), SortColumn::None);
+            Refresh(*vm);
+            vm->SortByAvailableCommand()->Execute();
+            vm->SortByAvailableCommand()->Execute();
+            QCOMPARE(Names(*vm), descending);
+        }
+        QVERIFY(ReadFile(SettingsFile()).endsWith(R"(,"sort":{"column":"Available","descending":true}})"));
+
+        const auto vm = Make();
+        QCOMPARE(vm->SortColumn(), SortColumn::Available);
+        QVERIFY(vm->SortDescending());
+        Refresh(*vm); // every row built anew, in the kept order
+        QCOMPARE(Names(*vm), descending);
+        QCOMPARE(SettingsStore(m_home->DataFolder()).Load().Sort, std::optional(SortChoice{"Available", true}));
+    }
+
+    void sort_fromTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<SortColumn>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("no member") << QByteArray(R"({"view":"Table"})") << SortColumn::None << false;
+        QTest::newRow("another letter case") << QByteArray(R"({"sort":{"column":"sTATUS","descending":true}})")
+                                             << SortColumn::Status << true;
+        QTest::newRow("a number") << QByteArray(R"({"sort":{"column":"2"}})") << SortColumn::Type << false;
+        QTest::newRow("a column this version lacks") << QByteArray(R"({"sort":{"column":"Installed","descending":true}})")
+                                                     << SortColumn::None << false;
+        QTest::newRow("the list's own order, reversed") << QByteArray(R"({"sort":{"column":"None","descending":true}})")
+                                                        << SortColumn::None << false;
+        QTest::newRow("wrong shape") << QByteArray(R"({"sort":{"column":["Name"]},"view":"Table"})") << SortColumn::None
+                                     << false;
+    }
+
+    void sort_fromTheSettings()
+    {
+        QFETCH(QByteArray, file);
+        WriteBytes(SettingsFile(), file);
+        const auto vm = Make();
+        QTEST(vm->SortColumn(), "column");
+        QTEST(vm->SortDescending(), "descending");
+        QCOMPARE(ReadFile(SettingsFile()), file); // nothing saved while constructing
+    }
+
     // A refresh that finds the products as they were keeps every row object and tells the views
     // nothing; a changed product gets a new row in its predecessor's place (one data change), a
     // new product is inserted, a gone one removed. The action state goes with the product anyway.

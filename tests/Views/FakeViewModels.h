@@ -217,6 +217,13 @@ class FakeMain : public QObject {
     Q_PROPERTY(QObject* SetCardsViewCommand READ SetCardsViewCommand CONSTANT)
     Q_PROPERTY(QObject* SetTableViewCommand READ SetTableViewCommand CONSTANT)
     Q_PROPERTY(QObject* CloseChangelogCommand READ CloseChangelogCommand CONSTANT)
+    Q_PROPERTY(QString SearchText MEMBER SearchText NOTIFY changed)
+    Q_PROPERTY(QString SortColumnName MEMBER SortColumnName NOTIFY changed)
+    Q_PROPERTY(bool SortDescending MEMBER SortDescending NOTIFY changed)
+    Q_PROPERTY(QObject* SortByNameCommand READ SortByNameCommand CONSTANT)
+    Q_PROPERTY(QObject* SortByTypeCommand READ SortByTypeCommand CONSTANT)
+    Q_PROPERTY(QObject* SortByStatusCommand READ SortByStatusCommand CONSTANT)
+    Q_PROPERTY(QObject* SortByAvailableCommand READ SortByAvailableCommand CONSTANT)
 public:
     explicit FakeMain(QObject* parent = nullptr) : QObject(parent)
     {
@@ -237,6 +244,10 @@ public:
     QObject* SetCardsViewCommand() { return &m_cards; }
     QObject* SetTableViewCommand() { return &m_table; }
     QObject* CloseChangelogCommand() { return &m_closeChangelog; }
+    QObject* SortByNameCommand() { return &m_sortByName; }
+    QObject* SortByTypeCommand() { return &m_sortByType; }
+    QObject* SortByStatusCommand() { return &m_sortByStatus; }
+    QObject* SortByAvailableCommand() { return &m_sortByAvailable; }
 
     // Rows and options for the lists, owned here.
     Q_INVOKABLE QObject* addRow()
@@ -318,6 +329,9 @@ public:
     QString AppVersion = QStringLiteral("1.0.0");
     bool ChangelogVisible = false;
     QObject* ChangelogProduct = nullptr;
+    QString SearchText;
+    QString SortColumnName = QStringLiteral("None");
+    bool SortDescending = false;
 
 signals:
     void changed();
@@ -327,6 +341,7 @@ private:
     ObjectListModel m_rows{QByteArrayLiteral("row"), nullptr};
     ObjectListModel m_musicSystems{QByteArrayLiteral("option"), nullptr};
     FakeCommand m_refresh, m_all, m_plugins, m_standalone, m_addOns, m_cards, m_table, m_closeChangelog;
+    FakeCommand m_sortByName, m_sortByType, m_sortByStatus, m_sortByAvailable;
 };
 
 } // namespace Quenmark::Testing

@@ -69,14 +69,15 @@ TestCase {
         w.requestActivate()
         tryVerify(function () { return w.active })
         var seen = []
-        for (var i = 0; i < 14; ++i) {
+        for (var i = 0; i < 15; ++i) {
             keyClick(Qt.Key_Tab)
             var f = w.activeFocusItem
             seen.push(f ? (f.objectName || f.text) : "")
         }
-        compare(seen.slice(0, 7), ["checkNow", "filterAll", "filterPlugins", "filterStandalone", "filterAddOns",
-                                   "viewCards", "viewTable"])
+        // The header's search field first, as it reads from the top.
+        compare(seen.slice(0, 8), ["searchField", "checkNow", "filterAll", "filterPlugins", "filterStandalone",
+                                   "filterAddOns", "viewCards", "viewTable"])
         // Then card by card: each card's links, then its get-it button.
-        compare(seen.slice(7, 13), ["whatChanged", "uninstall", "getIt", "whatChanged", "uninstall", "getIt"])
+        compare(seen.slice(8, 14), ["whatChanged", "uninstall", "getIt", "whatChanged", "uninstall", "getIt"])
     }
 }

@@ -21,6 +21,15 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
+// How the rows were last sorted: a table column by the name the view model gives it ("Name",
+// "Type", "Status", "Available"; kept as written, the view model maps it back) and the direction.
+struct SortChoice {
+    QString Column;
+    bool Descending = false;
+
+    bool operator==(const SortChoice&) const = default;
+};
+
 // The user's choices kept between runs in "settings.json". A new record holds the defaults. The
 // fields are in the order in which the file holds them.
 struct AppSettings {
@@ -41,6 +50,9 @@ struct AppSettings {
     // "update skipped" until a newer version than this one is published. Written only when there
     // is one, so a file without skips keeps the five members it always had.
     OrderedMap<QString> SkippedVersions;
+    // The rows' sort order; absent until a column header has been clicked. Written only when
+    // present, like the window's place.
+    std::optional<SortChoice> Sort;
 
     bool operator==(const AppSettings&) const = default;
 };

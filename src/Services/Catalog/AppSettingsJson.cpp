@@ -26,6 +26,19 @@ bool ReadWindow(JsonRecordReader& reader, JsonValue value, std::optional<WindowS
     });
 }
 
+bool ReadSort(JsonRecordReader& reader, JsonValue value, std::optional<SortChoice>& out)
+{
+    return reader.ReadOptionalRecord(value, out, [&](JsonValue record, SortChoice& sort) {
+        return reader.ReadRecord(record, sort, [&](std::string_view key, JsonValue member, SortChoice& s) {
+            if (JsonRecordReader::NameIs(key, "column"))
+                return reader.ReadString(member, s.Column);
+            if (JsonRecordReader::NameIs(key, "descending"))
+                return reader.ReadBool(member, s.Descending);
+            return true;
+        });
+    });
+}
+
 } // namespace
 
 std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
@@ -54,6 +67,12 @@ std::optional<AppSettings> AppSettingsJson::Read(std::string_view utf8)
         if (JsonRecordReader::NameIs(key, "skippedVersions"))
             return reader.ReadMap(value, settings.SkippedVersions,
                                   [&](JsonValue element, QString& version) { return reader.ReadString(element, version); });
+        if (JsonRecordReader::NameIs(key, "sort")) {
+            // Only the rows' order depends on it: dropped on its own, as the window's place is.
+            if (!ReadSort(reader, value, settings.Sort))
+                settings.Sort.reset();
+            return true;
+        }
         return true;
     });
 }
@@ -97,6 +116,15 @@ QByteArray AppSettingsJson::Write(const AppSettings& settings)
             writer.Name(productId);
             writer.String(version);
         }
+        writer.EndObject();
+    }
+    if (settings.Sort) {
+        writer.Name(u"sort");
+        writer.BeginObject();
+        writer.Name(u"column");
+        writer.String(settings.Sort->Column);
+        writer.Name(u"descending");
+        writer.Bool(settings.Sort->Descending);
         writer.EndObject();
     }
     writer.EndObject();

@@ -20,11 +20,13 @@ namespace Quenmark {
 // "macIncludeAax" means no value. The window's place, "window" (an object of the integers "x",
 // "y", "width", "height" and the bool "maximized"), is read on its own: a null or a member of the
 // wrong shape leaves it absent without costing the other choices. "skippedVersions" is an object of
-// product id to version; a null keeps it empty and a null entry is left out.
+// product id to version; a null keeps it empty and a null entry is left out. The rows' sort order,
+// "sort" (an object of the string "column" and the bool "descending"), is read as the window's place.
 //
 // Writing gives one compact line with all five members in the record's order, absent values as
-// null, then "window" where there is one, then "skippedVersions" only when it holds an entry (a
-// file without either is byte for byte what it was before they existed), strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
+// null, then "window" where there is one, then "skippedVersions" only when it holds an entry, then
+// "sort" where there is one (a file without any of them is byte for byte what it was before they
+// existed), strings escaped conservatively (JsonWriter): plain ASCII, no byte-order mark, no final
 // line break.
 class AppSettingsJson {
 public:

@@ -104,6 +104,22 @@ TEST_F(SettingsStoreTest, TheWindowsPlaceFollowsTheFiveMembersAndReadsBack)
     EXPECT_EQ(Store().Load(), settings);
 }
 
+TEST_F(SettingsStoreTest, TheSortOrderFollowsTheOtherMembersAndReadsBack)
+{
+    AppSettings settings;
+    settings.Window = WindowState{0, 0, 960, 760, false};
+    settings.SkippedVersions.InsertOrAssign(QStringLiteral("the-hall"), QStringLiteral("3.2.0"));
+    const SortChoice sort{QStringLiteral("Available"), true};
+    settings.Sort = sort;
+    Store().Save(settings);
+    EXPECT_EQ(ReadFile(), QByteArray(R"({"filter":"All","view":"Cards","knownProducts":[],"macTargetRoot":null,)"
+                                     R"("macIncludeAax":null,"window":{"x":0,"y":0,"width":960,"height":760,)"
+                                     R"("maximized":false},"skippedVersions":{"the-hall":"3.2.0"},)"
+                                     R"("sort":{"column":"Available","descending":true}})"));
+    EXPECT_EQ(Store().Load(), settings);
+    // Without one, the file is what it always was (TheDefaultsAreSavedAsOneCompactLine).
+}
+
 struct LoadCase {
     const char* Why;
     QByteArray File;
@@ -178,6 +194,24 @@ const LoadCase LoadCases[] = {
     {"a window coordinate past the integer range", R"({"view":"Table","window":{"x":4294967296,"y":0,"width":3,"height":4}})",
      With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
     {"a window that is an array", R"({"view":"Table","window":[1,2,3,4]})",
+     With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
+    {"the sort order", R"({"view":"Table","SORT":{"Column":"Name","DESCENDING":true}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.Sort = SortChoice{QStringLiteral("Name"), true};
+     })},
+    {"a sort order with an unknown member and no direction", R"({"sort":{"column":"Type","by":"person"}})",
+     With([](AppSettings& s) { s.Sort = SortChoice{QStringLiteral("Type"), false}; })},
+    {"a sort column is kept as written", R"({"sort":{"column":" installed ","descending":false}})",
+     With([](AppSettings& s) { s.Sort = SortChoice{QStringLiteral(" installed "), false}; })},
+    {"a null sort order", R"({"view":"Table","sort":null})", With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
+    {"a sort order of the wrong shape costs only the sort order",
+     R"({"view":"Table","knownProducts":["a"],"sort":{"column":"Name","descending":"yes"}})",
+     With([](AppSettings& s) {
+         s.View = QStringLiteral("Table");
+         s.KnownProducts = {QStringLiteral("a")};
+     })},
+    {"a sort order that is a string", R"({"view":"Table","sort":"Name"})",
      With([](AppSettings& s) { s.View = QStringLiteral("Table"); })},
 };
 
