@@ -23,19 +23,12 @@
 using namespace Quenmark;
 using namespace Quenmark::Testing;
 
-class ProductOperationTests : public QObject {
+class ProductOperationTests : public QObject, private SiteFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScopedDataHome> m_home;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedEnv> m_env;
-    std::unique_ptr<LoopbackServer> m_server;
     QList<QByteArray> m_products;
     int m_revision = 0;
-
-    QString Path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
-    QString Prefix() const { return Path(QStringLiteral("prefix")); }
 
     // An application "id" whose verified installer the site serves; `pieces` slow its download
     // down (pieces of 4,000 bytes, 50 ms apart). `corrupt`: the catalog's digest is of other bytes.
@@ -79,71 +72,29 @@ private:
         m_server->Serve("/catalog.json", catalog);
     }
 
-    std::unique_ptr<MainViewModel> Make()
-    {
-        MainServices services = MainServices::ForSite(QString::fromStdString(m_server->BaseUrl()), m_home->DataFolder(),
-                                                      Path(QStringLiteral("no-pictures/")));
-        services.Quit = [](int) { QFAIL("only the program's own update quits"); };
-        auto vm = std::make_unique<MainViewModel>(std::move(services));
-        new QAbstractItemModelTester(vm->Rows(), QAbstractItemModelTester::FailureReportingMode::QtTest, vm.get());
-        return vm;
-    }
-
-    static ProductRowViewModel* RowOf(const MainViewModel& vm, const QString& name)
-    {
-        for (ProductRowViewModel* row : vm.AllRows())
-            if (row->Name() == name)
-                return row;
-        return nullptr;
-    }
-
-    QStringList WineLog() const
-    {
-        const QByteArray log = ReadFile(Path(QStringLiteral("wine.log")));
-        return log == "<missing>" ? QStringList() : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    // The installers run until this file exists.
-    void HoldInstallers() { m_env->Set("FAKE_WINE_HOLD", Path(QStringLiteral("release")).toUtf8()); }
-    void ReleaseInstallers() { WriteBytes(Path(QStringLiteral("release")), "go"); }
-
 private slots:
     void init()
     {
-        m_home = std::make_unique<ScopedDataHome>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_env = std::make_unique<ScopedEnv>();
-        m_server = std::make_unique<LoopbackServer>();
+        SetUpSite();
         m_products.clear();
 
         // Wine's stand-in: records the program, then, while $FAKE_WINE_HOLD names a file that does
         // not exist yet, keeps running (at most 60 s, so that nothing outlives a failed test long).
-        const QString wine = Path(QStringLiteral("fake-wine"));
-        WriteBytes(wine, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$FAKE_WINE_LOG\"\n"
-                         "i=0\nwhile [ -n \"$FAKE_WINE_HOLD\" ] && [ ! -e \"$FAKE_WINE_HOLD\" ] && [ $i -lt 1200 ]; do\n"
-                         "  sleep 0.05; i=$((i+1))\ndone\n");
-        QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_env->Set("WINE", wine.toUtf8());
-        m_env->Set("WINESERVER", QByteArray("/bin/true"));
-        m_env->Set("FAKE_WINE_LOG", Path(QStringLiteral("wine.log")).toUtf8());
-        m_env->Set("FAKE_WINE_HOLD", std::nullopt);
-        m_env->Set("WINEPREFIX", Prefix().toUtf8());
+        FakeWine::Install(*m_env, m_dir->path(),
+                          QByteArray("printf '%s\\n' \"$1\" >> \"$FAKE_WINE_LOG\"\n") + FakeWine::HoldLoop);
         m_env->Set("QUENMARK_SHOW_MODAL", std::nullopt);
     }
 
     void cleanup()
     {
         ReleaseInstallers(); // nothing of a failed test keeps running
-        m_server.reset();
-        m_env.reset();
-        m_dir.reset();
-        m_home.reset();
+        TearDownSite();
     }
 
     void refreshDuringDownload_keepsProgressAndCancel()
     {
         AddApp("editor", "Editor", 60); // about 3 s
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
         QPointer<ProductRowViewModel> row = RowOf(*vm, QStringLiteral("Editor"));
         row->GetItCommand()->Execute();
@@ -173,7 +124,7 @@ private slots:
     void refreshDuringFailingDownload_showsTheErrorOnTheNewRow_andKeepsIt()
     {
         AddApp("editor", "Editor", 20, true); // about 1 s, then the digest does not match
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
         RowOf(*vm, QStringLiteral("Editor"))->GetItCommand()->Execute();
         QTRY_VERIFY(RowOf(*vm, QStringLiteral("Editor"))->StatusMessage().startsWith(QStringLiteral("Downloading\u2026 ")));
@@ -201,7 +152,7 @@ private slots:
         m_products.append(ProductJson("editor", "Editor", "app", "2.0.0", ReleaseJson("2.0.0", "app", "breaking")));
         ServeCatalog();
         WriteUninstallEntries(Prefix(), {{QStringLiteral("editor"), QStringLiteral("1.0.0")}});
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
         const QPointer<ProductRowViewModel> row = RowOf(*vm, QStringLiteral("Editor"));
         QVERIFY(Await(row->GetItCommand()->ExecuteAsync()));
@@ -238,7 +189,7 @@ private slots:
     {
         AddApp("editor", "Editor", 60); // about 3 s: time for the refresh below
         WriteUninstallEntries(Prefix(), {{QStringLiteral("editor"), QStringLiteral("1.0.0")}}); // an update
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
         ProductRowViewModel* row = RowOf(*vm, QStringLiteral("Editor"));
         QVERIFY(row->ShowUninstallLink());
@@ -275,7 +226,7 @@ private slots:
         AddApp("b-mixer", "Mixer");
         AddApp("c-tuner", "Tuner");
         HoldInstallers();
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
         const QStringList names{"Editor", "Mixer", "Tuner"};
         for (const QString& name : names)
@@ -310,7 +261,7 @@ private slots:
     {
         AddApp("editor", "Editor");
         HoldInstallers();
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
         ProductRowViewModel* row = RowOf(*vm, QStringLiteral("Editor"));
         QCOMPARE(row->StatusText(), QStringLiteral("not installed"));

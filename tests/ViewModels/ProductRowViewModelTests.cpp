@@ -36,22 +36,15 @@ void WriteScript(const QString& path, const QByteArray& body)
 
 } // namespace
 
-class ProductRowViewModelTests : public QObject {
+class ProductRowViewModelTests : public QObject, private SiteFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScopedDataHome> m_home;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedEnv> m_env;
-    std::unique_ptr<LoopbackServer> m_server;
     std::optional<ProductInstaller> m_installer;
     std::optional<ProductArtService> m_pictures;
     QStringList m_events; // "refresh", "quit 0", "changelog"
     std::function<void()> m_onRefresh; // also run when a row asks for a refresh
     QByteArray m_installerBytes;
-
-    QString Path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
-    QString BaseUrl() const { return QString::fromStdString(m_server->BaseUrl()); }
 
     Artifact ServeInstaller(qsizetype size = 20000, std::size_t pieceSize = 0, std::chrono::milliseconds pieceDelay = {})
     {
@@ -133,20 +126,13 @@ private:
 private slots:
     void init()
     {
-        m_home = std::make_unique<ScopedDataHome>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_env = std::make_unique<ScopedEnv>();
-        m_server = std::make_unique<LoopbackServer>();
+        SetUpSite();
         m_events.clear();
         m_onRefresh = nullptr;
 
         // Wine's stand-in: records the program and its arguments, then exits with a code the
         // service does not look at.
-        WriteScript(Path(QStringLiteral("fake-wine")), "printf '%s\\n' \"$@\" >> \"$FAKE_WINE_LOG\"\nexit 3\n");
-        m_env->Set("WINE", Path(QStringLiteral("fake-wine")).toUtf8());
-        m_env->Set("WINESERVER", QByteArray("/bin/true"));
-        m_env->Set("FAKE_WINE_LOG", Path(QStringLiteral("wine.log")).toUtf8());
-        m_env->Set("WINEPREFIX", Path(QStringLiteral("prefix")).toUtf8());
+        FakeWine::Install(*m_env, m_dir->path(), "printf '%s\\n' \"$@\" >> \"$FAKE_WINE_LOG\"\nexit 3\n");
         // The default handler's stand-in.
         WriteScript(Path(QStringLiteral("bin/xdg-open")), "printf '%s\\n' \"$1\" >> \"$FAKE_OPEN_LOG\"\n");
         m_env->Set("FAKE_OPEN_LOG", Path(QStringLiteral("open.log")).toUtf8());
@@ -161,9 +147,7 @@ private slots:
         m_server.reset();
         m_installer.reset();
         m_pictures.reset();
-        m_env.reset();
-        m_dir.reset();
-        m_home.reset();
+        TearDownSite();
     }
 
     void display_fromTheStatus_data()

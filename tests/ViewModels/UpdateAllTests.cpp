@@ -45,21 +45,14 @@ QByteArray AppRelease(const QByteArray& file, const QByteArray& bytes, const QBy
 
 } // namespace
 
-class UpdateAllTests : public QObject {
+class UpdateAllTests : public QObject, private SiteFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScopedDataHome> m_home;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedEnv> m_env;
-    std::unique_ptr<LoopbackServer> m_server;
     std::shared_ptr<Concurrency> m_downloads;
     QList<QByteArray> m_products;
     QList<std::pair<QString, QString>> m_installed;
     QList<int> m_quits;
-
-    QString Path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
-    QString Prefix() const { return Path(QStringLiteral("prefix")); }
 
     // An installed application "id" at 1.0.0 with a verified 2.0.0 installer on the site, whose
     // request the server holds for `hold` before it answers. `corrupt`: the catalog's digest is of
@@ -96,21 +89,12 @@ private:
         catalog.Body = CatalogJson(m_products).toStdString();
         m_server->Serve("/catalog.json", catalog);
         WriteUninstallEntries(Prefix(), m_installed);
-        MainServices services = MainServices::ForSite(QString::fromStdString(m_server->BaseUrl()), m_home->DataFolder(),
-                                                      Path(QStringLiteral("no-pictures/")));
+        MainServices services = SiteServices();
         services.Quit = [this](int code) { m_quits.append(code); };
         auto vm = std::make_unique<MainViewModel>(std::move(services));
         if (!Await(vm->RefreshAsync()))
             return nullptr;
         return vm;
-    }
-
-    static ProductRowViewModel* RowOf(const MainViewModel& vm, const QString& name)
-    {
-        for (ProductRowViewModel* row : vm.AllRows())
-            if (row->Name() == name)
-                return row;
-        return nullptr;
     }
 
     static QStringList ItemNames(const UpdateAll& all)
@@ -120,16 +104,6 @@ private:
             names.append(static_cast<UpdateAllItem*>(item)->Name());
         return names;
     }
-
-    // "start <file name>" and "end <file name>" lines, in the order the installers wrote them.
-    QStringList WineLog() const
-    {
-        const QByteArray log = ReadFile(Path(QStringLiteral("wine.log")));
-        return log == "<missing>" ? QStringList() : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    void HoldInstallers() { m_env->Set("FAKE_WINE_HOLD", Path(QStringLiteral("release")).toUtf8()); }
-    void ReleaseInstallers() { WriteBytes(Path(QStringLiteral("release")), "go"); }
 
     // Runs the confirmation as it opens (every safe update ticked) and waits for the summary.
     static bool RunAll(UpdateAll& all)
@@ -144,10 +118,7 @@ private:
 private slots:
     void init()
     {
-        m_home = std::make_unique<ScopedDataHome>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_env = std::make_unique<ScopedEnv>();
-        m_server = std::make_unique<LoopbackServer>();
+        SetUpSite();
         m_downloads = std::make_shared<Concurrency>();
         m_products.clear();
         m_installed.clear();
@@ -156,29 +127,18 @@ private slots:
         // Wine's stand-in: writes "start" and "end" around a short run (a run of its own that
         // another installer could overlap), or, while $FAKE_WINE_HOLD names a missing file, keeps
         // running until it appears (at most 60 s, so that nothing outlives a failed test long).
-        const QString wine = Path(QStringLiteral("fake-wine"));
-        WriteBytes(wine, "#!/bin/sh\nname=${1##*/}\nprintf 'start %s\\n' \"$name\" >> \"$FAKE_WINE_LOG\"\n"
-                         "sleep 0.2\ni=0\n"
-                         "while [ -n \"$FAKE_WINE_HOLD\" ] && [ ! -e \"$FAKE_WINE_HOLD\" ] && [ $i -lt 1200 ]; do\n"
-                         "  sleep 0.05; i=$((i+1))\ndone\n"
-                         // (the program's own installer is not waited for: its test may be gone by then)
-                         "[ -d \"${FAKE_WINE_LOG%/*}\" ] && printf 'end %s\\n' \"$name\" >> \"$FAKE_WINE_LOG\"\n");
-        QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_env->Set("WINE", wine.toUtf8());
-        m_env->Set("WINESERVER", QByteArray("/bin/true"));
-        m_env->Set("FAKE_WINE_LOG", Path(QStringLiteral("wine.log")).toUtf8());
-        m_env->Set("FAKE_WINE_HOLD", std::nullopt);
-        m_env->Set("WINEPREFIX", Prefix().toUtf8());
+        FakeWine::Install(*m_env, m_dir->path(),
+                          QByteArray("name=${1##*/}\nprintf 'start %s\\n' \"$name\" >> \"$FAKE_WINE_LOG\"\nsleep 0.2\n")
+                              + FakeWine::HoldLoop
+                              // (the program's own installer is not waited for: its test may be gone by then)
+                              + "[ -d \"${FAKE_WINE_LOG%/*}\" ] && printf 'end %s\\n' \"$name\" >> \"$FAKE_WINE_LOG\"\n");
         m_env->Set("QUENMARK_SHOW_MODAL", std::nullopt);
     }
 
     void cleanup()
     {
         ReleaseInstallers(); // nothing of a failed test keeps running
-        m_server.reset();
-        m_env.reset();
-        m_dir.reset();
-        m_home.reset();
+        TearDownSite();
     }
 
     void summary_text_data()

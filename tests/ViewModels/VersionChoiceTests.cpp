@@ -47,17 +47,12 @@ QStringList Versions(const QVariantList& lines)
 
 } // namespace
 
-class VersionChoiceTests : public QObject {
+class VersionChoiceTests : public QObject, private SiteFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScopedDataHome> m_home;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedEnv> m_env;
-    std::unique_ptr<LoopbackServer> m_server;
     QByteArray m_installer = QByteArray(5000, 'i');
 
-    QString Prefix() const { return m_dir->path() + QStringLiteral("/prefix"); }
     QString SettingsFile() const { return m_home->DataFolder() + QStringLiteral("/settings.json"); }
 
     // The Hall: 3.2.0 (breaking), 3.1.0, 3.0.0 (versioned), 2.9.0 for macOS only, 2.0.0; newest
@@ -81,50 +76,21 @@ private:
             m_server->Serve("/dl/hall-" + std::string(version) + ".exe", installer);
     }
 
-    std::unique_ptr<MainViewModel> Make()
-    {
-        MainServices services = MainServices::ForSite(QString::fromStdString(m_server->BaseUrl()), m_home->DataFolder(),
-                                                      m_dir->path() + QStringLiteral("/no-pictures/"));
-        services.Quit = [](int) { QFAIL("only the program's own update quits"); };
-        auto vm = std::make_unique<MainViewModel>(std::move(services));
-        new QAbstractItemModelTester(vm->Rows(), QAbstractItemModelTester::FailureReportingMode::QtTest, vm.get());
-        return vm;
-    }
-
-    static ProductRowViewModel* Row(const MainViewModel& vm, const QString& name)
-    {
-        for (ProductRowViewModel* row : vm.AllRows())
-            if (row->Name() == name)
-                return row;
-        return nullptr;
-    }
-
 private slots:
     void init()
     {
-        m_home = std::make_unique<ScopedDataHome>();
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_env = std::make_unique<ScopedEnv>();
-        m_server = std::make_unique<LoopbackServer>();
-        m_env->Set("WINEPREFIX", Prefix().toUtf8());
+        SetUpSite();
         m_env->Set("QUENMARK_SHOW_MODAL", std::nullopt);
         // The installer's stand-in: records what it was given and puts the registry of the
         // release it installs in place ($FAKE_REG_AFTER), as the real installer would.
-        const QString wine = m_dir->path() + QStringLiteral("/fake-wine");
-        WriteBytes(wine, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$FAKE_WINE_LOG\"\ncp \"$FAKE_REG_AFTER\" \"$WINEPREFIX/system.reg\"\n");
-        QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_env->Set("WINE", wine.toUtf8());
-        m_env->Set("WINESERVER", QByteArray("/bin/true"));
-        m_env->Set("FAKE_WINE_LOG", (m_dir->path() + QStringLiteral("/wine.log")).toUtf8());
-        m_env->Set("FAKE_REG_AFTER", (m_dir->path() + QStringLiteral("/after.reg")).toUtf8());
+        FakeWine::Install(*m_env, m_dir->path(),
+                          "printf '%s\\n' \"$@\" >> \"$FAKE_WINE_LOG\"\ncp \"$FAKE_REG_AFTER\" \"$WINEPREFIX/system.reg\"\n");
+        m_env->Set("FAKE_REG_AFTER", Path(QStringLiteral("after.reg")).toUtf8());
     }
 
     void cleanup()
     {
-        m_server.reset();
-        m_env.reset();
-        m_dir.reset();
-        m_home.reset();
+        TearDownSite();
     }
 
     // Which releases the changelog offers: older than the installed one (or the newest), with an
@@ -161,9 +127,9 @@ private slots:
         if (!installed.isEmpty())
             WriteUninstallEntries(Prefix(), {{QStringLiteral("the-hall"), installed}});
         ServeCatalog();
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
-        ProductRowViewModel* hall = Row(*vm, QStringLiteral("The Hall"));
+        ProductRowViewModel* hall = RowOf(*vm, QStringLiteral("The Hall"));
         QVERIFY(hall);
         QCOMPARE(Versions(hall->EarlierReleasesList()), offered);
         QCOMPARE(hall->HasEarlierReleases(), !offered.isEmpty());
@@ -191,9 +157,9 @@ private slots:
             WriteBytes(m_dir->path() + QStringLiteral("/after.reg"), ReadFile(other.path() + QStringLiteral("/system.reg")));
         }
         ServeCatalog();
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
-        ProductRowViewModel* hall = Row(*vm, QStringLiteral("The Hall"));
+        ProductRowViewModel* hall = RowOf(*vm, QStringLiteral("The Hall"));
         QCOMPARE(hall->StatusText(), QStringLiteral("up to date"));
         QCOMPARE(vm->UpdatesAvailable(), 0);
 
@@ -203,9 +169,9 @@ private slots:
         QVERIFY(hall->IsBusy());
         QVERIFY(!hall->IsConfirmingRelease());
         QVERIFY(hall->GetItCancelCommand()->CanExecute()); // "Cancel" on the card stops it
-        QVERIFY(QTest::qWaitFor([&] { return Row(*vm, QStringLiteral("The Hall")) != hall && !vm->IsBusy(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return RowOf(*vm, QStringLiteral("The Hall")) != hall && !vm->IsBusy(); }, 30000));
 
-        hall = Row(*vm, QStringLiteral("The Hall"));
+        hall = RowOf(*vm, QStringLiteral("The Hall"));
         QVERIFY(!hall->IsBusy());
         QCOMPARE(hall->OperationErrorText(), QString());
         QCOMPARE(hall->InstalledVersion(), QStringLiteral("3.0.0"));
@@ -226,9 +192,9 @@ private slots:
         other.ContentType = "application/octet-stream";
         other.Body = std::string(5000, 'x'); // the right size, another digest
         m_server->Serve("/dl/hall-3.0.0.exe", other);
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
-        ProductRowViewModel* hall = Row(*vm, QStringLiteral("The Hall"));
+        ProductRowViewModel* hall = RowOf(*vm, QStringLiteral("The Hall"));
         hall->AskInstallRelease(QStringLiteral("3.0.0"));
         QVERIFY(Await(hall->ConfirmReleaseCommand()->ExecuteAsync()));
         QVERIFY2(hall->OperationErrorText().contains(QStringLiteral("sha256 mismatch")), qPrintable(hall->OperationErrorText()));
@@ -248,9 +214,9 @@ private slots:
         slow.PieceSize = 500;
         slow.PieceDelay = std::chrono::milliseconds(200);
         m_server->Serve("/dl/hall-3.0.0.exe", slow);
-        const auto vm = Make();
+        const auto vm = MakeChecked();
         QVERIFY(Await(vm->RefreshAsync()));
-        ProductRowViewModel* hall = Row(*vm, QStringLiteral("The Hall"));
+        ProductRowViewModel* hall = RowOf(*vm, QStringLiteral("The Hall"));
         hall->AskInstallRelease(QStringLiteral("3.0.0"));
         QFuture<void> install = hall->ConfirmReleaseCommand()->ExecuteAsync();
         QVERIFY(QTest::qWaitFor([&] { return hall->StatusMessage().startsWith(QStringLiteral("Downloading\u2026 ")); }, 10000));
@@ -259,7 +225,7 @@ private slots:
         QVERIFY(Await(install));
         QVERIFY(!hall->IsBusy());
         QCOMPARE(hall->OperationErrorText(), QString());
-        QCOMPARE(Row(*vm, QStringLiteral("The Hall")), hall); // no refresh
+        QCOMPARE(RowOf(*vm, QStringLiteral("The Hall")), hall); // no refresh
         QCOMPARE(hall->InstalledVersion(), QStringLiteral("3.1.0"));
         QCOMPARE(ReadFile(m_dir->path() + QStringLiteral("/wine.log")), QByteArray("<missing>"));
     }
@@ -271,18 +237,18 @@ private slots:
         WriteUninstallEntries(Prefix(), {{QStringLiteral("the-hall"), QStringLiteral("3.1.0")}});
         ServeCatalog();
         {
-            const auto vm = Make();
+            const auto vm = MakeChecked();
             QVERIFY(Await(vm->RefreshAsync()));
             const QByteArray withoutSkips = ReadFile(SettingsFile());
-            ProductRowViewModel* hall = Row(*vm, QStringLiteral("The Hall"));
+            ProductRowViewModel* hall = RowOf(*vm, QStringLiteral("The Hall"));
             QCOMPARE(vm->UpdatesAvailable(), 1);
             QVERIFY(hall->CanSkip());
-            QVERIFY(!Row(*vm, QStringLiteral("The Porch"))->CanSkip()); // nothing to skip
+            QVERIFY(!RowOf(*vm, QStringLiteral("The Porch"))->CanSkip()); // nothing to skip
             vm->ShowChangelog(hall);
 
             QVERIFY(hall->SkipVersionCommand()->CanExecute());
             QVERIFY(Await(hall->SkipVersion()));
-            hall = Row(*vm, QStringLiteral("The Hall"));
+            hall = RowOf(*vm, QStringLiteral("The Hall"));
             QCOMPARE(hall->StatusText(), QStringLiteral("update skipped"));
             QVERIFY(hall->IsSkipped() && !hall->IsUpdate() && !hall->CanGetIt() && !hall->CanSkip());
             QVERIFY(hall->HasChanges()); // the changelog still says what is held back
@@ -293,35 +259,35 @@ private slots:
         }
         {
             // A new start reads the skip back.
-            const auto vm = Make();
+            const auto vm = MakeChecked();
             QVERIFY(Await(vm->RefreshAsync()));
-            QCOMPARE(Row(*vm, QStringLiteral("The Hall"))->StatusText(), QStringLiteral("update skipped"));
+            QCOMPARE(RowOf(*vm, QStringLiteral("The Hall"))->StatusText(), QStringLiteral("update skipped"));
             QCOMPARE(vm->UpdatesAvailable(), 0);
 
             // A newer release than the skipped one is offered again, and counted.
             ServeCatalog("3.3.0", VerifiedRelease("3.3.0", "none", m_installer));
             QVERIFY(Await(vm->RefreshAsync()));
-            QCOMPARE(Row(*vm, QStringLiteral("The Hall"))->StatusText(), QStringLiteral("update available"));
+            QCOMPARE(RowOf(*vm, QStringLiteral("The Hall"))->StatusText(), QStringLiteral("update available"));
             QCOMPARE(vm->UpdatesAvailable(), 1);
             QVERIFY(vm->StatusLine().startsWith(QStringLiteral("1 update available")));
 
             // Back to 3.2.0 newest: still skipped; "Don't skip" offers it again.
             ServeCatalog();
             QVERIFY(Await(vm->RefreshAsync()));
-            ProductRowViewModel* hall = Row(*vm, QStringLiteral("The Hall"));
+            ProductRowViewModel* hall = RowOf(*vm, QStringLiteral("The Hall"));
             QCOMPARE(hall->StatusText(), QStringLiteral("update skipped"));
             QVERIFY(hall->UnskipVersionCommand()->CanExecute());
             QVERIFY(Await(hall->UnskipVersion()));
-            hall = Row(*vm, QStringLiteral("The Hall"));
+            hall = RowOf(*vm, QStringLiteral("The Hall"));
             QCOMPARE(hall->StatusText(), QStringLiteral("update available"));
             QCOMPARE(hall->GetItLabel(), QStringLiteral("Update \u2192"));
             QCOMPARE(vm->UpdatesAvailable(), 1);
             QVERIFY(!ReadFile(SettingsFile()).contains("skippedVersions"));
         }
         {
-            const auto vm = Make();
+            const auto vm = MakeChecked();
             QVERIFY(Await(vm->RefreshAsync()));
-            QCOMPARE(Row(*vm, QStringLiteral("The Hall"))->StatusText(), QStringLiteral("update available"));
+            QCOMPARE(RowOf(*vm, QStringLiteral("The Hall"))->StatusText(), QStringLiteral("update available"));
         }
     }
 };

@@ -1,9 +1,13 @@
 #pragma once
 
 // Shared by the view-model tests: their main (a QGuiApplication on the offscreen platform, libcurl
-// set up once, the sandboxed environment), waiting for futures while the event loop runs, and
-// small builders for catalogs and the Wine prefix's registry.
+// set up once, the sandboxed environment), waiting for futures while the event loop runs, small
+// builders for catalogs and the Wine prefix's registry, the stand-in for Wine, and the fixture of
+// the tests that run against a loopback site.
 
+#include "ViewModels/MainViewModel.h"
+
+#include "Support/LoopbackServer.h"
 #include "Support/TestFiles.h" // ReadFile
 #include "Support/TestSandbox.h"
 
@@ -17,9 +21,14 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QImage>
+#include <QAbstractItemModelTester>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 #include <curl/curl.h>
 
@@ -123,5 +132,93 @@ inline void WriteUninstallEntries(const QString& prefix, const QList<std::pair<Q
     }
     WriteBytes(prefix + QStringLiteral("/system.reg"), reg);
 }
+
+// Wine's stand-in at the platform boundary: a shell script in `folder`, named in $WINE, that gets
+// `body` after its "#!/bin/sh" line. It sees $FAKE_WINE_LOG (<folder>/wine.log), $FAKE_WINE_HOLD
+// (unset) and $WINEPREFIX (<folder>/prefix); wineserver is /bin/true.
+struct FakeWine {
+    // Keeps running while $FAKE_WINE_HOLD names a file that does not exist yet (at most 60 s, so
+    // that nothing outlives a failed test long).
+    static constexpr const char* HoldLoop = "i=0\nwhile [ -n \"$FAKE_WINE_HOLD\" ] && [ ! -e \"$FAKE_WINE_HOLD\" ] "
+                                            "&& [ $i -lt 1200 ]; do\n  sleep 0.05; i=$((i+1))\ndone\n";
+
+    static void Install(ScopedEnv& env, const QString& folder, const QByteArray& body)
+    {
+        const QString wine = folder + QStringLiteral("/fake-wine");
+        WriteBytes(wine, "#!/bin/sh\n" + body);
+        QFile::setPermissions(wine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.Set("WINE", wine.toUtf8());
+        env.Set("WINESERVER", QByteArray("/bin/true"));
+        env.Set("FAKE_WINE_LOG", (folder + QStringLiteral("/wine.log")).toUtf8());
+        env.Set("FAKE_WINE_HOLD", std::nullopt);
+        env.Set("WINEPREFIX", (folder + QStringLiteral("/prefix")).toUtf8());
+    }
+};
+
+// What the tests against a loopback site share: a data home of their own, a temporary folder (the
+// Wine prefix, the stand-ins and their logs), the environment and the server, made anew by
+// SetUpSite() in init() and taken down by TearDownSite() in cleanup().
+struct SiteFixture {
+    std::unique_ptr<ScopedDataHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScopedEnv> m_env;
+    std::unique_ptr<LoopbackServer> m_server;
+
+    void SetUpSite()
+    {
+        m_home = std::make_unique<ScopedDataHome>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_env = std::make_unique<ScopedEnv>();
+        m_server = std::make_unique<LoopbackServer>();
+    }
+
+    void TearDownSite()
+    {
+        m_server.reset();
+        m_env.reset();
+        m_dir.reset();
+        m_home.reset();
+    }
+
+    QString Path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
+    QString Prefix() const { return Path(QStringLiteral("prefix")); }
+    QString BaseUrl() const { return QString::fromStdString(m_server->BaseUrl()); }
+
+    // The main view model's services against this site, pictures from a folder that does not exist.
+    MainServices SiteServices() const
+    {
+        return MainServices::ForSite(BaseUrl(), m_home->DataFolder(), Path(QStringLiteral("no-pictures/")));
+    }
+
+    // A main view model whose rows a model tester checks, and that only the program's own update
+    // may quit.
+    std::unique_ptr<MainViewModel> MakeChecked() const
+    {
+        MainServices services = SiteServices();
+        services.Quit = [](int) { QFAIL("only the program's own update quits"); };
+        auto vm = std::make_unique<MainViewModel>(std::move(services));
+        new QAbstractItemModelTester(vm->Rows(), QAbstractItemModelTester::FailureReportingMode::QtTest, vm.get());
+        return vm;
+    }
+
+    static ProductRowViewModel* RowOf(const MainViewModel& vm, const QString& name)
+    {
+        for (ProductRowViewModel* row : vm.AllRows())
+            if (row->Name() == name)
+                return row;
+        return nullptr;
+    }
+
+    // The lines the stand-in for Wine wrote, in order.
+    QStringList WineLog() const
+    {
+        const QByteArray log = ReadFile(Path(QStringLiteral("wine.log")));
+        return log == "<missing>" ? QStringList() : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The installers run until this file exists.
+    void HoldInstallers() { m_env->Set("FAKE_WINE_HOLD", Path(QStringLiteral("release")).toUtf8()); }
+    void ReleaseInstallers() { WriteBytes(Path(QStringLiteral("release")), "go"); }
+};
 
 } // namespace Quenmark::Testing
