@@ -428,6 +428,7 @@ def readers_hear_it():
             assert any(part in n for n in texts), f"nobody reads {part!r}"
         # Get-it buttons say whose they are; a product with nothing to get has its button disabled.
         # The Rafters, installed by the checks before, is brought into sight for that.
+        showing_filter("Plugins")
         grey = in_sight(card("The Rafters"), R.PUSH_BUTTON, "Get The Rafters")
         assert "ENABLED" not in states(grey), sorted(states(grey))
         buttons = [(b.get_name(), states(b)) for b, _ in walk(a) if b.get_role() == R.PUSH_BUTTON and showing(b)]
@@ -437,6 +438,7 @@ def readers_hear_it():
         print(f"  disabled: {greyed}")
         assert greyed and all(n.startswith("Get ") for n in greyed), f"only a current product's Get it is grey: {greyed}"
         assert all("ENABLED" in st for n, st in buttons if n.startswith(("Install ", "Update "))), buttons
+        showing_filter("All")
         # The table: rows and columns, its header cells.
         showing_view("Table", R.TABLE)
         table = find(a, R.TABLE, "Products")
