@@ -1,4 +1,5 @@
 #include "Views/ControlAccessible.h"
+#include "Views/TableAccessible.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -177,6 +178,7 @@ void InstallControlAccessible()
         return;
     installed = true;
     QAccessible::installFactory(Factory);
+    InstallTableAccessible();
 }
 
 } // namespace Quenmark
