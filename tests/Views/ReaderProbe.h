@@ -22,7 +22,7 @@ public:
         if (iface == nullptr)
             return {};
         return {{"role", int(iface->role())}, {"name", iface->text(QAccessible::Name)},
-                {"modal", bool(iface->state().modal)}};
+                {"modal", bool(iface->state().modal)}, {"hasPlace", iface->tableCellInterface() != nullptr}};
     }
 
     // rows, columns, headers (names), cells (rows of {name, row, column, header, inTable}), and

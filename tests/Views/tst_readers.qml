@@ -118,6 +118,17 @@ TestCase {
         compare(ReaderProbe.table(table).cells[1][0].name, "The Porch")
     }
 
+    // A reader may ask for an item as soon as its Accessible object is made, before QML gives it its
+    // role: once the role comes, the item is a table's cell all the same.
+    Component { id: lateCellC; Item { Accessible.name: "late" } }
+    function test_role_given_after_the_first_question() {
+        var item = createTemporaryObject(lateCellC, testCase)
+        compare(ReaderProbe.node(item).hasPlace, false)
+        item.Accessible.role = Accessible.Cell
+        var seen = ReaderProbe.node(item)
+        compare([seen.role, seen.name, seen.hasPlace], [Accessible.Cell, "late", true])
+    }
+
     // The changelog keeps the window out of reach while open: its dialog says it is modal.
     function test_changelog_dialog_is_modal() {
         var vm = mainC.createObject(testCase)
