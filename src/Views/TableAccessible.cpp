@@ -33,7 +33,8 @@ QAccessible::Role RoleOf(const QQuickItem* item)
 void UnignoredChildren(const QQuickItem* item, QList<QQuickItem*>& out)
 {
     for (QQuickItem* child : item->childItems()) {
-        if (AttachedOf(child) != nullptr)
+        const QObject* a = AttachedOf(child);
+        if (a != nullptr && !a->property("ignored").toBool())
             out.append(child);
         else
             UnignoredChildren(child, out);
@@ -69,11 +70,29 @@ QQuickItem* RowOfCell(const QQuickItem* cell)
     return nullptr;
 }
 
+bool IsIgnored(const QQuickItem* item)
+{
+    const QObject* a = AttachedOf(item);
+    return a != nullptr && a->property("ignored").toBool();
+}
+
+// The header cells, one per column in order. A header label that readers do not see (the text of
+// a header that is a button, say) stands for what they see of it: its nearest ancestor they see.
 QList<QQuickItem*> HeadersOf(const QQuickItem* table)
 {
-    QList<QQuickItem*> headers;
+    QList<QQuickItem*> labels;
     if (table != nullptr)
-        ItemsOfRole(table, QAccessible::ColumnHeader, headers);
+        ItemsOfRole(table, QAccessible::ColumnHeader, labels);
+    QList<QQuickItem*> headers;
+    for (QQuickItem* label : labels) {
+        QQuickItem* header = label;
+        while (header != nullptr && header != table && IsIgnored(header))
+            do
+                header = header->parentItem();
+            while (header != nullptr && header != table && AttachedOf(header) == nullptr);
+        if (header != nullptr && header != table && !headers.contains(header))
+            headers.append(header);
+    }
     return headers;
 }
 

@@ -384,8 +384,9 @@ def readers_hear_it():
         heads = [h.get_name() if h else None for h in headers]
         print(f"  header cells: {heads}")
         assert rows == len(shown) > 0, f"the table reports {rows} rows for the {len(shown)} shown"
-        assert cols == 5 and all(h and h.get_role() == R.TABLE_COLUMN_HEADER for h in headers), heads
-        status = next((c for c, h in enumerate(heads) if h and h.lower() == "status"), None)
+        # A header cell is a header, or the button that sorts by its column ("Status, not sorted").
+        assert cols == 5 and all(h and h.get_role() in (R.TABLE_COLUMN_HEADER, R.PUSH_BUTTON) for h in headers), heads
+        status = next((c for c, h in enumerate(heads) if h and h.lower().startswith("status")), None)
         assert status is not None, f"no header cell named Status: {heads}"
         for r in range(rows):
             product = Atspi.Table.get_accessible_at(table, r, 0)
@@ -396,7 +397,8 @@ def readers_hear_it():
             assert cell.get_role() == R.TABLE_CELL and cell.get_name(), (r, cell.get_role_name(), cell.get_name())
         print(f"  row 1: {Atspi.Table.get_accessible_at(table, 0, 0).get_name()!r}, "
               f"{heads[status]}: {Atspi.Table.get_accessible_at(table, 0, status).get_name()!r}")
-        assert Atspi.Table.get_column_at_index(table, status) == status, "a header's index is its column"
+        if headers[status].get_role() == R.TABLE_COLUMN_HEADER:
+            assert Atspi.Table.get_column_at_index(table, status) == status, "a header's index is its column"
         showing_view("Cards", R.LIST)
         # "Check now": its button is disabled while the check runs, and the new status line is announced.
         heard.events.clear()

@@ -36,6 +36,7 @@ public:
         if (table == nullptr)
             return {{"rows", -1}, {"columns", -1}};
         QVariantList headers;
+        QList<QAccessibleInterface*> headerCells;
         QVariantList cells;
         for (int r = 0; r < table->rowCount(); ++r) {
             QVariantList line;
@@ -53,8 +54,10 @@ public:
                                         {"header", header.size() == 1 ? header.first()->text(QAccessible::Name) : QVariant()},
                                         {"inTable", place->table() == iface && cell->parent()
                                                     && cell->parent()->parent() == iface}});
-                if (r == 0 && header.size() == 1)
+                if (r == 0 && header.size() == 1) {
                     headers.append(header.first()->text(QAccessible::Name));
+                    headerCells.append(header.first());
+                }
             }
             cells.append(QVariant(line));
         }
@@ -63,8 +66,7 @@ public:
             QAccessibleInterface* child = iface->child(i);
             childrenPlaced = child && iface->indexOfChild(child) == i && child->parent() == iface;
             if (childrenPlaced && i < table->columnCount())
-                childrenPlaced = child->role() == QAccessible::ColumnHeader && child->tableCellInterface()
-                                 && child->tableCellInterface()->columnIndex() == i;
+                childrenPlaced = i < headerCells.size() && child == headerCells.at(i);
         }
         return {{"rows", table->rowCount()}, {"columns", table->columnCount()}, {"headers", headers},
                 {"cells", cells}, {"childrenPlaced", childrenPlaced}};

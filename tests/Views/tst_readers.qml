@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Quenmark.Views
 import Quenmark.Views.Testing
@@ -116,6 +117,46 @@ TestCase {
         tryCompare(table.listView, "count", names.length - 1)
         tryVerify(function () { return ReaderProbe.table(table).rows === names.length - 1 })
         compare(ReaderProbe.table(table).cells[1][0].name, "The Porch")
+    }
+
+    // A header that is a button (its label hidden from readers) is its column's header cell.
+    Component {
+        id: buttonHeadedTableC
+        Flickable {
+            width: 400; height: 200
+            Accessible.role: Accessible.Table
+            Accessible.name: "Small"
+            Row {
+                Button {
+                    Accessible.name: "Name, sorted ascending"
+                    contentItem: Text { text: "NAME"; Accessible.role: Accessible.ColumnHeader; Accessible.ignored: true }
+                }
+                Text { text: "KIND"; Accessible.role: Accessible.ColumnHeader; Accessible.name: text }
+            }
+            Column {
+                y: 50
+                Repeater {
+                    model: 2
+                    Item {
+                        width: 300; height: 30
+                        Accessible.role: Accessible.Grouping
+                        Accessible.name: "row " + index
+                        Text { text: "a" + index; Accessible.role: Accessible.Cell; Accessible.name: text }
+                        Text { x: 150; text: "b" + index; Accessible.role: Accessible.Cell; Accessible.name: text }
+                    }
+                }
+            }
+        }
+    }
+    function test_header_that_is_a_button() {
+        var table = createTemporaryObject(buttonHeadedTableC, testCase)
+        waitForRendering(table)
+        var seen = ReaderProbe.table(table)
+        compare([seen.rows, seen.columns], [2, 2])
+        compare(seen.headers, ["Name, sorted ascending", "KIND"])
+        compare([seen.cells[1][0].name, seen.cells[1][0].row, seen.cells[1][0].column], ["a1", 1, 0])
+        compare([seen.cells[0][1].name, seen.cells[0][1].header], ["b0", "KIND"])
+        verify(seen.childrenPlaced)
     }
 
     // A reader may ask for an item as soon as its Accessible object is made, before QML gives it its
