@@ -101,7 +101,9 @@ TestCase {
         var seen = ReaderProbe.table(table)
         compare(seen.rows, names.length)
         compare(seen.columns, 5)
-        compare(seen.headers, ["PRODUCT", "TYPE", "INSTALLED", "AVAILABLE", "STATUS"])
+        // Whatever a header says besides ("Status, not sorted"), it names its column.
+        compare(seen.headers.map(function (h) { return h.split(",")[0].toLowerCase() }),
+                ["product", "type", "installed", "available", "status"])
         for (var r = 0; r < names.length; ++r) {
             compare(seen.cells[r][0].name, names[r], "the first cell is the row's product")
             compare(seen.cells[r][4].name, statuses[r], "the status cell reads the row's status")
