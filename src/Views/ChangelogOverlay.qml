@@ -52,6 +52,8 @@ Popup {
             radius: 10
             Accessible.role: Accessible.Dialog
             Accessible.name: "What changed"
+            // Readers are told that the rest of the window is out of reach while this is open.
+            readonly property bool readerModal: overlay.modal
 
             ColumnLayout {
                 id: content

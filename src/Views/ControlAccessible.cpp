@@ -1,4 +1,5 @@
 #include "Views/ControlAccessible.h"
+#include "Views/TableAccessible.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -178,6 +179,7 @@ void InstallControlAccessible()
         return;
     installed = true;
     QAccessible::installFactory(Factory);
+    InstallTableAccessible();
 }
 
 } // namespace Quenmark

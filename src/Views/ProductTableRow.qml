@@ -131,8 +131,11 @@ ThemedBorder {
                 font.pointSize: QuenmarkTheme.pt(13)
             }
             Item {
+                objectName: "status"
                 Layout.preferredWidth: 140
                 Layout.fillHeight: true
+                Accessible.role: Accessible.Cell
+                Accessible.name: line.row.StatusText
                 StatusChips {
                     anchors.verticalCenter: parent.verticalCenter
                     row: line.row

@@ -444,6 +444,27 @@ def readers_hear_it():
         table = find(a, R.TABLE, "Products")
         rows, cols = Atspi.Table.get_n_rows(table), Atspi.Table.get_n_columns(table)
         print(f"  table: {rows} rows, {cols} columns")
+        shown = [r for r in (table.get_child_at_index(i) for i in range(table.get_child_count()))
+                 if r is not None and r.get_role() == R.FILLER and r.get_child_count() > 0]
+        headers = [Atspi.Table.get_column_header(table, c) for c in range(max(cols, 0))]
+        heads = [h.get_name() if h else None for h in headers]
+        print(f"  header cells: {heads}")
+        assert rows == len(shown) > 0, f"the table reports {rows} rows for the {len(shown)} shown"
+        # A header cell is a header, or the button that sorts by its column ("Status, not sorted").
+        assert cols == 5 and all(h and h.get_role() in (R.TABLE_COLUMN_HEADER, R.PUSH_BUTTON) for h in headers), heads
+        status = next((c for c, h in enumerate(heads) if h and h.lower().startswith("status")), None)
+        assert status is not None, f"no header cell named Status: {heads}"
+        for r in range(rows):
+            product = Atspi.Table.get_accessible_at(table, r, 0)
+            cell = Atspi.Table.get_accessible_at(table, r, status)
+            row = cell.get_parent()
+            # The cell is its row's: the row (the product's group) holds both, named by the product.
+            assert product.get_name() == row.get_name() == shown[r].get_name(), (r, product.get_name(), row.get_name())
+            assert cell.get_role() == R.TABLE_CELL and cell.get_name(), (r, cell.get_role_name(), cell.get_name())
+        print(f"  row 1: {Atspi.Table.get_accessible_at(table, 0, 0).get_name()!r}, "
+              f"{heads[status]}: {Atspi.Table.get_accessible_at(table, 0, status).get_name()!r}")
+        if headers[status].get_role() == R.TABLE_COLUMN_HEADER:
+            assert Atspi.Table.get_column_at_index(table, status) == status, "a header's index is its column"
         showing_view("Cards", R.LIST)
         # "Check now": its button is disabled while the check runs, and the new status line is announced.
         heard.events.clear()
@@ -471,6 +492,7 @@ def readers_hear_it():
         act(in_sight(card("The Ninefold"), R.PUSH_BUTTON, "What changed in The Ninefold"))
         dialog = wait("the changelog", lambda: find(a, R.DIALOG, "What changed"))
         print(f"  changelog: {dialog.get_role_name()} {sorted(states(dialog))}")
+        assert "MODAL" in states(dialog), f"the changelog is not modal: {sorted(states(dialog))}"
         act(find(a, R.PUSH_BUTTON, "Close"))
         showing_filter("All")
     finally:

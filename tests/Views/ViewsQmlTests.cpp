@@ -7,6 +7,7 @@
 #include "Assets/InterFont.h"
 #include "Support/QmlWarnings.h"
 #include "FakeViewModels.h"
+#include "ReaderProbe.h"
 #include "RequestRecorder.h"
 #include "Styles/ToolkitStyle.h"
 
@@ -42,6 +43,8 @@ public slots:
         qmlRegisterType<FakeMain>(uri, 1, 0, "FakeMain");
         qmlRegisterType<FakeRow>(uri, 1, 0, "FakeRow");
         qmlRegisterUncreatableType<FakeCommand>(uri, 1, 0, "FakeCommand", QStringLiteral("Commands belong to a fake"));
+        qmlRegisterSingletonType<ReaderProbe>(uri, 1, 0, "ReaderProbe",
+                                              [](QQmlEngine*, QJSEngine*) -> QObject* { return new ReaderProbe; });
         qmlRegisterUncreatableType<FakeMusicSystem>(uri, 1, 0, "FakeMusicSystem", QStringLiteral("From FakeMain"));
         // One listener for the whole run, kept by this object: each test file has an engine of its
         // own, and every one is handed the same listener.
