@@ -10,6 +10,7 @@
 #include "ViewModelTestSupport.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -116,6 +117,14 @@ private:
     }
 
 private slots:
+    // Downloads run on the global pool, which has one thread per core: on a two-core machine only
+    // two can run at once. The batch's own limit of three is what these tests look at.
+    void initTestCase()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(std::max(pool->maxThreadCount(), 8));
+    }
+
     void init()
     {
         SetUpSite();
