@@ -1,4 +1,5 @@
 #include "Views/ControlAccessible.h"
+#include "Views/ItemReaders.h"
 #include "Views/TableAccessible.h"
 
 #include <QCoreApplication>
@@ -8,17 +9,7 @@ namespace Quenmark {
 
 namespace {
 
-// The item's `Accessible` attached object, looked up by class name: Qt Quick's type is private. It is
-// a child of its item once QML has used the attached property (every button here sets a name).
-QObject* AttachedOf(const QQuickItem* item)
-{
-    if (item == nullptr)
-        return nullptr;
-    for (QObject* child : item->children())
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    return nullptr;
-}
+using ItemReaders::AttachedOf;
 
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
@@ -66,14 +57,7 @@ QAccessibleInterface* ControlAccessible::parent() const
 
 QWindow* ControlAccessible::window() const { return item() ? item()->window() : nullptr; }
 
-QRect ControlAccessible::rect() const
-{
-    if (item() == nullptr || item()->window() == nullptr)
-        return {};
-    const QRectF scene = item()->mapRectToScene(QRectF(0, 0, item()->width(), item()->height()));
-    const QPoint origin = item()->window()->mapToGlobal(scene.topLeft().toPoint());
-    return QRect(origin, scene.size().toSize());
-}
+QRect ControlAccessible::rect() const { return ItemReaders::ScreenRect(item()); }
 
 QString ControlAccessible::text(QAccessible::Text t) const
 {

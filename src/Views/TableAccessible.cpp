@@ -1,5 +1,7 @@
 #include "Views/TableAccessible.h"
 
+#include "Views/ItemReaders.h"
+
 #include <QAccessibleTableInterface>
 #include <QMetaMethod>
 #include <QQuickWindow>
@@ -10,17 +12,7 @@ namespace Quenmark {
 
 namespace {
 
-// The item's `Accessible` attached object (Qt Quick's type is private): what makes an item one that
-// readers see, as in Qt's own tree.
-QObject* AttachedOf(const QQuickItem* item)
-{
-    if (item == nullptr)
-        return nullptr;
-    for (QObject* child : item->children())
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    return nullptr;
-}
+using ItemReaders::AttachedOf;
 
 QAccessible::Role RoleOf(const QQuickItem* item)
 {
@@ -367,14 +359,7 @@ QAccessibleInterface* ItemAccessible::parent() const
 
 QWindow* ItemAccessible::window() const { return item() ? item()->window() : nullptr; }
 
-QRect ItemAccessible::rect() const
-{
-    if (item() == nullptr || item()->window() == nullptr)
-        return {};
-    const QRectF scene = item()->mapRectToScene(QRectF(0, 0, item()->width(), item()->height()));
-    const QPoint origin = item()->window()->mapToGlobal(scene.topLeft().toPoint());
-    return QRect(origin, scene.size().toSize());
-}
+QRect ItemAccessible::rect() const { return ItemReaders::ScreenRect(item()); }
 
 QString ItemAccessible::text(QAccessible::Text t) const
 {
