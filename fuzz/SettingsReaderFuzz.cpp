@@ -2,7 +2,7 @@
 // written text is ASCII on one line and reads back as the same settings, and writing those again
 // gives the same bytes.
 
-#include "Services/Catalog/AppSettingsJson.h"
+#include "Services/Settings/AppSettingsJson.h"
 #include "Services/Common/TextFiles.h"
 
 #include <QByteArray>

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::unique_ptr<QGuiApplication> application = Quenmark::Program::BuildApp(argc, argv);
     Quenmark::App app(*application);
-    if (!app.OnFrameworkInitializationCompleted())
+    if (!app.Start())
         return 1;
     QQuickWindow* window = app.Window();
     Quenmark::MainViewModel* vm = app.ViewModel();

@@ -40,7 +40,7 @@ App::~App()
     m_viewModel.reset();
 }
 
-bool App::OnFrameworkInitializationCompleted(MainServices services)
+bool App::Start(MainServices services)
 {
     const QString siteHost = SiteAddress(services.SiteBase).Host();
     m_viewModel = std::make_unique<MainViewModel>(std::move(services));

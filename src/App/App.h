@@ -13,25 +13,26 @@ namespace Quenmark {
 
 class MainViewModel;
 
-// The windowed application: its markup (name, dark variant, the standard style under the program's
-// own sheet) applied to the toolkit's application object, and the steps once the toolkit is ready:
-// the main view model, the main window bound to it, and the first refresh, started without waiting.
+// The windowed application: its application-wide settings (name, dark variant, the standard style
+// under the program's own sheet) applied to the QGuiApplication, and what Start() does once that
+// exists: the main view model, the main window bound to it, and the first refresh, started without
+// waiting.
 class App {
 public:
-    // Applies the markup to the running application: the name "The Installer", the dark variant
-    // (Fusion with the theme's dark palette; Qt 6.4 has no colour-scheme request, so the palette is
-    // the dark variant), and the style order: the toolkit's standard style first, the program's
-    // QuenmarkTheme (the themed controls) over it.
+    // Applies the application-wide settings: the name "The Installer", the dark variant (Fusion
+    // with the theme's dark palette; Qt 6.4 has no colour-scheme request, so the palette is the
+    // dark variant), and the style order: Qt's standard style first, the program's QuenmarkTheme
+    // (the themed controls) over it.
     explicit App(QGuiApplication& application);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Framework initialisation has completed: creates the view model and the window, joins them,
-    // places the window (where it was at its last close if that still fits a screen, else sized
-    // to fit the primary screen, WindowPlacement), starts the first refresh and shows the window. False when the window could not be built (a
-    // QML module missing at run time); the toolkit has printed why.
-    bool OnFrameworkInitializationCompleted(MainServices services = MainServices::ForSite());
+    // Creates the view model and the window (QQmlApplicationEngine), joins them, places the window
+    // (where it was at its last close if that still fits a screen, else sized to fit the primary
+    // screen, WindowPlacement), starts the first refresh and shows the window. False when the
+    // window could not be built (a QML module missing at run time); Qt has printed why.
+    bool Start(MainServices services = MainServices::ForSite());
 
     QQuickWindow* Window() const { return m_window; }
     MainViewModel* ViewModel() const { return m_viewModel.get(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Services/Catalog/CatalogResult.h"
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/SettingsStore.h"
 #include "Services/Common/OrderedMap.h"
 
 #include <QByteArrayView>

@@ -34,7 +34,7 @@ std::int32_t Program::RunWindow(int argc, char** argv)
 {
     std::unique_ptr<QGuiApplication> application = BuildApp(argc, argv);
     App app(*application);
-    if (!app.OnFrameworkInitializationCompleted())
+    if (!app.Start())
         return 1;
     application->exec();
     // The window has closed: end at once. A download or an installer wait still running on a worker

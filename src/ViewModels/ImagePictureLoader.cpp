@@ -2,7 +2,7 @@
 
 #include "Services/Common/SafeFileName.h"
 #include "Services/Common/TextFiles.h"
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Installing/PictureChoice.h"
+#include "Services/Pictures/PictureChoice.h"
 
 #include <QByteArray>
 #include <QDateTime>

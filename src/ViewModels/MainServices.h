@@ -2,9 +2,9 @@
 
 #include "BuildConfig.h"
 #include "Services/Catalog/CatalogClient.h"
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/SettingsStore.h"
 #include "Services/Common/DataFolders.h"
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 #include "Services/Installing/ProductInstaller.h"
 #include "ViewModels/ImagePictureLoader.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Catalog/AppSettings.h"
+#include "Services/Settings/AppSettings.h"
 #include "Services/Catalog/CatalogResult.h"
 #include "Services/Common/SiteAddress.h"
 #include "Services/Status/DetectedInstall.h"

@@ -15,7 +15,7 @@ namespace Quenmark {
 // object itself; delegates bind to that object's own properties. The list does not own its
 // objects: their owner (the main view model) decides how long they live.
 //
-// Changes come as the window expects them from an observable collection: Clear() is one reset,
+// Changes come as Qt's item views expect them from a model: Clear() is one reset,
 // Append() one insertion of one row. Assign() turns the list into another one with the fewest
 // changes a view can follow without rebuilding what stays: removals, moves, insertions, and a
 // data change for an object that takes the place of another with the same key (a rebuilt row of

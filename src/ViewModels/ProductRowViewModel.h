@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 #include "Services/Installing/ProductInstaller.h"
 #include "Services/Status/DetectedInstall.h"
 #include "Services/Status/ProductStatus.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Catalog/AppSettings.h"
+#include "Services/Settings/AppSettings.h"
 
 #include <QList>
 #include <QMargins>

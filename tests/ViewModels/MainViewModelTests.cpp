@@ -4,8 +4,8 @@
 
 #include "ViewModels/MainViewModel.h"
 
-#include "Services/Catalog/AppSettings.h"
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/AppSettings.h"
+#include "Services/Settings/SettingsStore.h"
 #include "Support/LoopbackServer.h"
 #include "ViewModelTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "ViewModels/ProductRowViewModel.h"
 
 #include "Services/Installing/InstallProgress.h"
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 #include "Services/Installing/ProductInstaller.h"
 #include "Support/LoopbackServer.h"
 #include "ViewModelTestSupport.h"

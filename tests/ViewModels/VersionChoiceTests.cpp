@@ -5,7 +5,7 @@
 
 #include "ViewModels/MainViewModel.h"
 
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/SettingsStore.h"
 #include "Support/LoopbackServer.h"
 #include "ViewModelTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Services/Status/NewProductTracker.h"
 
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/SettingsStore.h"
 #include "Services/Common/JsonWriter.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Services/Status/SkippedVersions.h"
 
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/SettingsStore.h"
 #include "Services/Common/JsonWriter.h"
 #include "Services/Status/NewProductTracker.h"
 

@@ -2,7 +2,7 @@
 // downloads must never hold up the catalog fetch of the next refresh.
 
 #include "Services/Catalog/CatalogClient.h"
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 #include "Support/LoopbackServer.h"
 #include "Support/TestFiles.h"
 

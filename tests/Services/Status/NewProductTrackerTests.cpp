@@ -1,7 +1,7 @@
 #include "Services/Status/NewProductTracker.h"
 
-#include "Services/Catalog/AppSettingsJson.h"
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/AppSettingsJson.h"
+#include "Services/Settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 
 #include "Services/Common/OperationCanceled.h"
 #include "Services/Common/SafeFileName.h"

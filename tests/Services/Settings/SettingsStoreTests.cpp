@@ -1,8 +1,8 @@
 // The settings file: its exact bytes, loading what users and older versions leave behind, saves
 // that fail without a word, and a file that never outgrows its reader.
 
-#include "Services/Catalog/AppSettingsJson.h"
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/AppSettingsJson.h"
+#include "Services/Settings/SettingsStore.h"
 #include "Services/Status/NewProductTracker.h"
 #include "Services/Status/SkippedVersions.h"
 #include "Support/TestFiles.h"

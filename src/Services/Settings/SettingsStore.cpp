@@ -1,6 +1,6 @@
-#include "Services/Catalog/SettingsStore.h"
+#include "Services/Settings/SettingsStore.h"
 
-#include "Services/Catalog/AppSettingsJson.h"
+#include "Services/Settings/AppSettingsJson.h"
 #include "Services/Common/TextFiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The order of picture sources, over a stand-in loader whose "pictures" are the files' bytes: a
 // packaged picture is listed by id, and a file decodes when it starts with the PNG signature.
 
-#include "Services/Installing/PictureChoice.h"
+#include "Services/Pictures/PictureChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -142,7 +142,7 @@ Catalog ExpectedFullCatalog()
     return catalog;
 }
 
-TEST(CatalogReaderTests, ReadsEveryFieldOfEveryRecord)
+TEST(CatalogJsonContextTests, ReadsEveryFieldOfEveryRecord)
 {
     const auto catalog = Read(FullCatalog);
     ASSERT_TRUE(catalog);
@@ -161,7 +161,7 @@ TEST(CatalogReaderTests, ReadsEveryFieldOfEveryRecord)
     EXPECT_EQ(*catalog, expected);
 }
 
-TEST(CatalogReaderTests, AbsentMembersKeepTheirDefaults)
+TEST(CatalogJsonContextTests, AbsentMembersKeepTheirDefaults)
 {
     const auto empty = Read("{}");
     ASSERT_TRUE(empty);
@@ -185,7 +185,7 @@ TEST(CatalogReaderTests, AbsentMembersKeepTheirDefaults)
 }
 
 // Documents that break a reading rule: no catalog at all, never a partial one.
-TEST(CatalogReaderTests, RefusesDocumentsThatBreakAReadingRule)
+TEST(CatalogJsonContextTests, RefusesDocumentsThatBreakAReadingRule)
 {
     struct Case {
         const char* Name;
@@ -235,7 +235,7 @@ TEST(CatalogReaderTests, RefusesDocumentsThatBreakAReadingRule)
 }
 
 // Pairs of documents that must read to the same catalog.
-TEST(CatalogReaderTests, ReadsEquivalentDocumentsAlike)
+TEST(CatalogJsonContextTests, ReadsEquivalentDocumentsAlike)
 {
     struct Case {
         const char* Name;
@@ -298,7 +298,7 @@ TEST(CatalogReaderTests, ReadsEquivalentDocumentsAlike)
     }
 }
 
-TEST(CatalogReaderTests, ProductKeysAreExactAndKeepTheirFirstPlace)
+TEST(CatalogJsonContextTests, ProductKeysAreExactAndKeepTheirFirstPlace)
 {
     const auto catalog = Read(R"({"products":{
         "b":{"name":"B1"}, "a":{"name":"A"}, "B":{"name":"upper B"}, "b":{"page":"second"}, "c":{} }})");
@@ -333,7 +333,7 @@ TEST(CatalogReaderTests, ProductKeysAreExactAndKeepTheirFirstPlace)
 
 // A byte-order mark is an encoding mark only at the start of the document; inside a string or a
 // member name U+FEFF is a character like any other.
-TEST(CatalogReaderTests, KeepsALeadingByteOrderMarkInsideStrings)
+TEST(CatalogJsonContextTests, KeepsALeadingByteOrderMarkInsideStrings)
 {
     for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\\ufeff")}) {
         SCOPED_TRACE(mark);
@@ -350,7 +350,7 @@ TEST(CatalogReaderTests, KeepsALeadingByteOrderMarkInsideStrings)
     }
 }
 
-TEST(CatalogReaderTests, NumbersAtTheEdgesOfTheirRange)
+TEST(CatalogJsonContextTests, NumbersAtTheEdgesOfTheirRange)
 {
     const auto catalog = Read(R"({"schemaVersion":-2147483648,"products":{"p":{"releases":[{"artifacts":[
         {"bytes":9223372036854775807},{"bytes":-1},{"bytes":-0}]}]}}})");
@@ -364,7 +364,7 @@ TEST(CatalogReaderTests, NumbersAtTheEdgesOfTheirRange)
     EXPECT_EQ(Read(R"({"schemaVersion":2147483647})")->SchemaVersion, INT32_MAX);
 }
 
-TEST(CatalogReaderTests, TextIsCarriedVerbatim)
+TEST(CatalogJsonContextTests, TextIsCarriedVerbatim)
 {
     // No trimming, no case change; escapes decoded; malformed UTF-8 becomes U+FFFD.
     const std::string text = "{\"products\":{\"caf\xC3\xA9\":{\"name\":\"  Tide \\u2014 Verb\\n\","
@@ -378,7 +378,7 @@ TEST(CatalogReaderTests, TextIsCarriedVerbatim)
     EXPECT_EQ(product->Beacon, QString());
 }
 
-TEST(CatalogReaderTests, EscapedShortTextsStayDistinct)
+TEST(CatalogJsonContextTests, EscapedShortTextsStayDistinct)
 {
     // Escaped texts are unescaped into parser memory that is reused from one product to the next; equal
     // short texts share one buffer in the catalog. Neither may mix up different values.
@@ -401,7 +401,7 @@ TEST(CatalogReaderTests, EscapedShortTextsStayDistinct)
     }
 }
 
-TEST(CatalogReaderTests, ReadsTheLenientFixtureFile)
+TEST(CatalogJsonContextTests, ReadsTheLenientFixtureFile)
 {
     QFile file(QStringLiteral(QUENMARK_FIXTURES_DIR "/catalog/lenient.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -427,7 +427,7 @@ TEST(CatalogReaderTests, ReadsTheLenientFixtureFile)
     EXPECT_EQ(tide.AddOns->at(0).Mac->PkgId, QStringLiteral("com.quenmark.presets"));
 }
 
-TEST(CatalogReaderTests, ReadsFromUtf16TextLikeFromUtf8)
+TEST(CatalogJsonContextTests, ReadsFromUtf16TextLikeFromUtf8)
 {
     const QString text = QString::fromUtf8(FullCatalog);
     const auto catalog = CatalogJsonContext::ReadCatalog(QStringView(text));

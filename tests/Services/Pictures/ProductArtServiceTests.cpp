@@ -1,6 +1,6 @@
 // The picture service against a loopback site and a temporary data folder.
 
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 #include "Support/LoopbackServer.h"
 #include "Support/TestFiles.h"
 

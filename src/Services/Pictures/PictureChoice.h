@@ -6,7 +6,7 @@
 
 #include "Services/Common/DataFolders.h"
 #include "Services/Common/SafeFileName.h"
-#include "Services/Installing/ProductArtService.h"
+#include "Services/Pictures/ProductArtService.h"
 #include "Services/Status/ProductStatus.h"
 
 #include <QString>

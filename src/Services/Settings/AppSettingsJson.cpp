@@ -1,4 +1,4 @@
-#include "Services/Catalog/AppSettingsJson.h"
+#include "Services/Settings/AppSettingsJson.h"
 
 #include "Services/Common/JsonRecordReader.h"
 #include "Services/Common/JsonWriter.h"
