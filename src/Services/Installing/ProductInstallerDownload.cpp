@@ -331,19 +331,6 @@ bool ProductInstaller::IsAlreadyValid(const QString& path, const Artifact& artif
     return Verify(opened.File, artifact, stop, FinalName(path)).Success;
 }
 
-VerificationResult ProductInstaller::Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
-                                            const std::optional<QString>& finalName) const
-{
-    if (stop.stop_requested())
-        throw OperationCanceled();
-    // A file that vanished or cannot be measured is not an expected failure: it propagates.
-    const Platform::OpenedFile opened = Platform::OpenForReading(path.toStdU16String());
-    if (opened.Status != Platform::OpenStatus::Opened)
-        throw std::runtime_error(path.toStdString() + ": " +
-                                 (opened.Detail.empty() ? std::string("not a regular file") : opened.Detail));
-    return Verify(opened.File, artifact, stop, finalName ? *finalName : FinalName(path));
-}
-
 VerificationResult ProductInstaller::Verify(const Platform::FileHandle& file, const Artifact& artifact,
                                             std::stop_token stop, const QString& finalName,
                                             const Sha256::Prefix* prefix) const
