@@ -141,8 +141,17 @@ private:
     std::optional<InstallOutcome> Fetch(const Artifact& artifact, const QString& url, PartFile& part,
                                         const QString& recordPath, bool mayResume, const ProgressSink& progress,
                                         std::stop_token stop) const;
-    // The size check's failure, or nothing when `size` is the catalog's.
+    // The verified ".part" file takes the final name: nothing on success, a failure's outcome, or
+    // an exception for a move the system refuses.
+    std::optional<InstallOutcome> MoveIntoPlace(PartFile& part, const QString& targetPath,
+                                                const QString& recordPath) const;
+    // Verify's checks, each a failure or nothing when the file passes it: the size is the
+    // catalog's, the SHA-256 the catalog's, and a signed ".exe" carries the maker's signature.
     std::optional<VerificationResult> CheckSize(qint64 size, const Artifact& artifact) const;
+    std::optional<VerificationResult> CheckDigest(const Platform::FileHandle& file, const Artifact& artifact,
+                                                  std::stop_token stop, const Sha256::Prefix* prefix) const;
+    std::optional<VerificationResult> CheckSignature(const Platform::FileHandle& file, const Artifact& artifact,
+                                                     const QString& finalName, std::stop_token stop) const;
     // The bodies of Run, Uninstall and the start they share: everything up to the program's start
     // runs on the calling thread; the future finishes when the program has exited.
     QFuture<InstallOutcome> StartRun(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
