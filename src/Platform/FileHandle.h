@@ -137,7 +137,6 @@ public:
     // anything else there (a symbolic link, a FIFO) is removed first, never followed.
     static LockStatus Acquire(const std::u16string& path, std::stop_token stop, FileLock& lock, std::string& detail);
 
-    bool IsHeld() const { return m_file.IsOpen(); }
     void Release() noexcept;
 
 private:

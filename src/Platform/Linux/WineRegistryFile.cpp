@@ -217,97 +217,129 @@ void WineRegistryFile::IndexText()
 }
 
 // Reads the value on the line [lineBegin, lineEnd) and returns where the next line starts (after
-// the continuation lines of a wrapped hex value).
+// the continuation lines of a wrapped hex value). A line that is not a readable value is skipped.
 std::size_t WineRegistryFile::ReadValueLine(std::size_t lineBegin, std::size_t lineEnd, KeyId key)
 {
     const std::string_view line(m_text.data() + lineBegin, lineEnd - lineBegin);
     const std::size_t skip = lineEnd + 1;
     Value value{key, 0, 0, 0, 0, Kind::Other};
 
-    std::size_t pos = 0;
-    if (line[0] == '@') {
-        value.NameBegin = static_cast<std::uint32_t>(lineBegin + 1);
-        pos = 1;
-    } else {
-        const std::size_t close = FindClosing(line, 1, '"');
-        if (close == std::string_view::npos)
-            return skip;
-        value.NameBegin = static_cast<std::uint32_t>(lineBegin + 1);
-        value.NameSize = static_cast<std::uint32_t>(close - 1);
-        pos = close + 1;
+    const std::optional<std::size_t> afterName = ReadValueName(line, lineBegin, value);
+    if (!afterName)
+        return skip;
+    const std::optional<std::size_t> dataBegin = SkipAssignment(line, *afterName);
+    if (!dataBegin)
+        return skip;
+    std::size_t next = skip;
+    switch (ReadValueData(line, lineBegin, *dataBegin, value)) {
+    case DataPart::Unreadable:
+        return skip;
+    case DataPart::OnLine:
+        break;
+    case DataPart::ByteList: {
+        const std::size_t end = ByteListEnd(lineBegin, lineEnd);
+        value.DataSize = static_cast<std::uint32_t>(end - value.DataBegin);
+        next = end + 1;
+        break;
     }
+    }
+    AddValue(value);
+    return next;
+}
+
+// The name: @ (the default value, an empty name) or "Name" (the escaped text between the quotes).
+// Returns the position after it; nothing when the quote never closes.
+std::optional<std::size_t> WineRegistryFile::ReadValueName(std::string_view line, std::size_t lineBegin,
+                                                           Value& value)
+{
+    value.NameBegin = static_cast<std::uint32_t>(lineBegin + 1);
+    if (line[0] == '@')
+        return 1;
+    const std::size_t close = FindClosing(line, 1, '"');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    value.NameSize = static_cast<std::uint32_t>(close - 1);
+    return close + 1;
+}
+
+// The "=" after the name, with blanks on either side: the position of the data, or nothing when
+// there is no "=".
+std::optional<std::size_t> WineRegistryFile::SkipAssignment(std::string_view line, std::size_t pos)
+{
     while (pos < line.size() && IsBlankChar(line[pos]))
         ++pos;
     if (pos >= line.size() || line[pos] != '=')
-        return skip;
+        return std::nullopt;
     ++pos;
     while (pos < line.size() && IsBlankChar(line[pos]))
         ++pos;
-    const std::string_view data = line.substr(pos);
+    return pos;
+}
 
+// The data from `pos` on: "..." and str(N):"..." are kept as the text between the quotes,
+// dword:... is a value of another kind, and hex:... and hex(N):... start a byte list whose size
+// the caller settles once it knows where the list ends.
+WineRegistryFile::DataPart WineRegistryFile::ReadValueData(std::string_view line, std::size_t lineBegin,
+                                                           std::size_t pos, Value& value)
+{
+    const std::string_view data = line.substr(pos);
     const auto takeQuoted = [&](std::size_t quote, Kind kind) {
         const std::size_t close = FindClosing(line, quote + 1, '"');
         if (close == std::string_view::npos)
-            return false;
+            return DataPart::Unreadable;
         value.DataBegin = static_cast<std::uint32_t>(lineBegin + quote + 1);
         value.DataSize = static_cast<std::uint32_t>(close - quote - 1);
         value.Type = kind;
-        return true;
+        return DataPart::OnLine;
     };
 
-    bool wrapped = false;
-    if (data.starts_with('"')) {
-        if (!takeQuoted(pos, Kind::String))
-            return skip;
-    } else if (data.starts_with("str")) {
+    if (data.starts_with('"'))
+        return takeQuoted(pos, Kind::String);
+    if (data.starts_with("str")) {
         std::size_t at = pos + 3;
         const auto type = ReadTypeNumber(line, at);
         if (!type || at + 1 >= line.size() || line[at] != ':' || line[at + 1] != '"')
-            return skip;
+            return DataPart::Unreadable;
         const Kind kind = *type == RegSz ? Kind::String : *type == RegExpandSz ? Kind::ExpandString : Kind::Other;
-        if (!takeQuoted(at + 1, kind))
-            return skip;
-    } else if (data.starts_with("dword:")) {
-        if (data.size() < 7 || !IsHexDigit(data[6]))
-            return skip;
-    } else if (data.starts_with("hex")) {
+        return takeQuoted(at + 1, kind);
+    }
+    if (data.starts_with("dword:"))
+        return data.size() < 7 || !IsHexDigit(data[6]) ? DataPart::Unreadable : DataPart::OnLine;
+    if (data.starts_with("hex")) {
         std::size_t at = pos + 3;
         Kind kind = Kind::Other;
         if (at < line.size() && line[at] == '(') {
             const auto type = ReadTypeNumber(line, at);
             if (!type)
-                return skip;
+                return DataPart::Unreadable;
             kind = *type == RegSz ? Kind::HexString : *type == RegExpandSz ? Kind::HexExpandString : Kind::Other;
         }
         if (at >= line.size() || line[at] != ':')
-            return skip;
+            return DataPart::Unreadable;
         value.DataBegin = static_cast<std::uint32_t>(lineBegin + at + 1);
         value.Type = kind;
-        wrapped = true;
-    } else {
-        return skip;
+        return DataPart::ByteList;
     }
+    return DataPart::Unreadable;
+}
 
-    std::size_t next = skip;
-    if (wrapped) {
-        // Long byte lists end their lines with a backslash and go on on the next line.
-        std::size_t end = lineEnd;
-        const auto endsWithBackslash = [this](std::size_t from, std::size_t to) {
-            while (to > from && (m_text[to - 1] == '\r' || IsBlankChar(m_text[to - 1])))
-                --to;
-            return to > from && m_text[to - 1] == '\\';
-        };
-        std::size_t from = lineBegin;
-        while (endsWithBackslash(from, end) && end < m_text.size()) {
-            from = end + 1;
-            const void* newline = std::memchr(m_text.data() + from, '\n', m_text.size() - from);
-            end = newline ? static_cast<const char*>(newline) - m_text.data() : m_text.size();
-        }
-        value.DataSize = static_cast<std::uint32_t>(end - value.DataBegin);
-        next = end + 1;
+// Where a byte list that starts on the line [lineBegin, lineEnd) ends: long lists end their lines
+// with a backslash and go on on the next line.
+std::size_t WineRegistryFile::ByteListEnd(std::size_t lineBegin, std::size_t lineEnd) const
+{
+    std::size_t end = lineEnd;
+    const auto endsWithBackslash = [this](std::size_t from, std::size_t to) {
+        while (to > from && (m_text[to - 1] == '\r' || IsBlankChar(m_text[to - 1])))
+            --to;
+        return to > from && m_text[to - 1] == '\\';
+    };
+    std::size_t from = lineBegin;
+    while (endsWithBackslash(from, end) && end < m_text.size()) {
+        from = end + 1;
+        const void* newline = std::memchr(m_text.data() + from, '\n', m_text.size() - from);
+        end = newline ? static_cast<const char*>(newline) - m_text.data() : m_text.size();
     }
-    AddValue(value);
-    return next;
+    return end;
 }
 
 WineRegistryFile::KeyId WineRegistryFile::AddKey(std::u16string_view upperPath)

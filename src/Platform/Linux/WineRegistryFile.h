@@ -105,8 +105,17 @@ private:
         }
     };
 
+    // What a value line's data is: not readable, complete on its line, or a byte list that may go
+    // on over the next lines.
+    enum class DataPart : std::uint8_t { Unreadable, OnLine, ByteList };
+
     void IndexText();
+    // A value line in its parts: name, "=", data, and the lines a byte list goes on over.
     std::size_t ReadValueLine(std::size_t lineBegin, std::size_t lineEnd, KeyId key);
+    static std::optional<std::size_t> ReadValueName(std::string_view line, std::size_t lineBegin, Value& value);
+    static std::optional<std::size_t> SkipAssignment(std::string_view line, std::size_t pos);
+    static DataPart ReadValueData(std::string_view line, std::size_t lineBegin, std::size_t pos, Value& value);
+    std::size_t ByteListEnd(std::size_t lineBegin, std::size_t lineEnd) const;
     // The key at an upper-cased path, created with every key that leads to it when new.
     KeyId AddKey(std::u16string_view upperPath);
     void AddValue(const Value& value);

@@ -184,11 +184,6 @@ CatalogResult CatalogClient::FallBackToCache(const QString& reason) const
     }
 }
 
-QFuture<CatalogResult> CatalogClient::FallBackToCacheAsync(const QString& reason) const
-{
-    return QtFuture::makeReadyFuture(FallBackToCache(reason));
-}
-
 std::optional<Catalog> CatalogClient::Parse(QByteArrayView utf8)
 {
     return CatalogJsonContext::ReadCatalog(std::string_view(utf8.data(), size_t(utf8.size())));

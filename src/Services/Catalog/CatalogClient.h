@@ -42,7 +42,6 @@ public:
     // The cached copy with FromCache set and `reason` as the Error; without a catalog when there
     // is no usable copy.
     CatalogResult FallBackToCache(const QString& reason) const;
-    QFuture<CatalogResult> FallBackToCacheAsync(const QString& reason) const; // already finished
 
     // A catalog from UTF-8 text; nothing for text that is not a readable catalog (null included).
     static std::optional<Catalog> Parse(QByteArrayView utf8);

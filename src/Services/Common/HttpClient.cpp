@@ -251,7 +251,32 @@ QString CharsetOf(const char* contentType)
     return {};
 }
 
-void Configure(CURL* easy, CURLSH* share, const QByteArray& url, Transfer& transfer, char* errorText)
+// The request's own header fields, in a list libcurl keeps until the transfer ends.
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::unique_ptr<curl_slist, SlistDeleter> HeaderList(const HttpHeaders& headers)
+{
+    std::unique_ptr<curl_slist, SlistDeleter> list;
+    for (const auto& [name, value] : headers) {
+        const auto breaks = [](const QByteArray& text) { return text.contains('\r') || text.contains('\n'); };
+        if (name.isEmpty() || breaks(name) || breaks(value) || name.contains(':'))
+            continue;
+        const QByteArray field = name + ": " + value;
+        curl_slist* grown = curl_slist_append(list.get(), field.constData());
+        if (!grown)
+            break;
+        (void)list.release();
+        list.reset(grown);
+    }
+    return list;
+}
+
+// Request set-up: every option of the easy handle, the request's own header fields included.
+// `url`, `errorText` and the returned list are read by libcurl until the transfer ends.
+[[nodiscard]] std::unique_ptr<curl_slist, SlistDeleter> Configure(CURL* easy, CURLSH* share, const QByteArray& url,
+                                                                  Transfer& transfer, char* errorText)
 {
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -290,28 +315,94 @@ void Configure(CURL* easy, CURLSH* share, const QByteArray& url, Transfer& trans
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    auto headerList = HeaderList(transfer.request.Headers);
+    if (headerList)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
+    return headerList;
 }
 
-// The request's own header fields, in a list libcurl keeps until the transfer ends.
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+// How the wait for a transfer ended: finished with libcurl's result, or not (stopped, no response
+// headers within the request's HeaderTimeout, or a failure of the multi interface, whose
+// description is then the response's Detail).
+struct Ending {
+    bool finished = false;
+    CURLcode result = CURLE_OK;
 };
 
-std::unique_ptr<curl_slist, SlistDeleter> HeaderList(const HttpHeaders& headers)
+// The transfer: runs the easy handle on a multi handle of its own until it finishes, the stop
+// fires or the response headers are overdue. A multi handle of its own lets a cancellation wake
+// the wait at once instead of at curl's next progress call.
+Ending Perform(CURLM* multi, CURL* easy, Transfer& transfer)
 {
-    std::unique_ptr<curl_slist, SlistDeleter> list;
-    for (const auto& [name, value] : headers) {
-        const auto breaks = [](const QByteArray& text) { return text.contains('\r') || text.contains('\n'); };
-        if (name.isEmpty() || breaks(name) || breaks(value) || name.contains(':'))
-            continue;
-        const QByteArray field = name + ": " + value;
-        curl_slist* grown = curl_slist_append(list.get(), field.constData());
-        if (!grown)
-            break;
-        (void)list.release();
-        list.reset(grown);
+    curl_multi_add_handle(multi, easy);
+    Ending ending;
+    {
+        const std::stop_token& stop = transfer.stop;
+        std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+        using Clock = std::chrono::steady_clock;
+        const std::chrono::milliseconds headerTimeout = transfer.request.HeaderTimeout;
+        const bool headerLimit = headerTimeout.count() > 0;
+        const Clock::time_point headerDeadline = Clock::now() + headerTimeout;
+        int running = 1;
+        while (!stop.stop_requested()) {
+            CURLMcode status = curl_multi_perform(multi, &running);
+            if (status == CURLM_OK && running == 0) {
+                int queued = 0;
+                while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                        ending.result = message->data.result;
+                        ending.finished = true;
+                    }
+                break;
+            }
+            int waitMs = 1000;
+            if (headerLimit && !transfer.headersDone) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline - Clock::now());
+                if (left.count() <= 0) {
+                    transfer.abortReason = HttpError::Timeout;
+                    break;
+                }
+                waitMs = int(std::min<long long>(waitMs, left.count()));
+            }
+            if (status == CURLM_OK)
+                status = curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+            if (status != CURLM_OK) {
+                transfer.response.Detail = QString::fromUtf8(curl_multi_strerror(status));
+                break;
+            }
+        }
     }
-    return list;
+    curl_multi_remove_handle(multi, easy);
+    return ending;
+}
+
+// Completion of a finished transfer: the final response's status, charset and declared length,
+// and the error that ended it, first the one a callback chose, then curl's, then the status's.
+void Complete(HttpResponse& response, CURL* easy, const Transfer& transfer, CURLcode result, const char* errorText)
+{
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.StatusCode);
+    const char* contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    response.Charset = CharsetOf(contentType);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    response.ContentLength = length;
+
+    if (transfer.abortReason != HttpError::None)
+        response.Error = transfer.abortReason;
+    else if (result != CURLE_OK)
+        response.Error = Classify(result, response.StatusCode);
+    else if (response.StatusCode < 200 || response.StatusCode > 299)
+        response.Error = HttpError::HttpStatus; // a reply without a body, or a redirect not followed
+    else
+        response.Error = HttpError::None;
+
+    if (response.Error == HttpError::HttpStatus)
+        response.Detail = QStringLiteral("HTTP status %1").arg(response.StatusCode);
+    else if (response.Error != HttpError::None)
+        response.Detail = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(result));
+    if (response.Error != HttpError::None)
+        response.Body.clear();
 }
 
 } // namespace
@@ -344,88 +435,23 @@ HttpResponse HttpClient::Get(const HttpRequest& request, std::stop_token stop) c
     Transfer transfer{request, response, easy.get(), stop, HttpError::None, false, nullptr, false, false, {}};
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray url = request.Url.toUtf8();
-    Configure(easy.get(), m_share->handle, url, transfer, errorText);
-    const auto headerList = HeaderList(request.Headers);
-    if (headerList)
-        curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headerList.get());
+    const auto headerList = Configure(easy.get(), m_share->handle, url, transfer, errorText);
 
-    // A multi handle of its own lets a cancellation wake the wait at once instead of at curl's
-    // next progress call.
-    curl_multi_add_handle(multi.get(), easy.get());
-    CURLcode result = CURLE_OK;
-    bool finished = false;
-    {
-        std::stop_callback wake(stop, [handle = multi.get()] { curl_multi_wakeup(handle); });
-        using Clock = std::chrono::steady_clock;
-        const bool headerLimit = request.HeaderTimeout.count() > 0;
-        const Clock::time_point headerDeadline = Clock::now() + request.HeaderTimeout;
-        int running = 1;
-        while (!stop.stop_requested()) {
-            CURLMcode status = curl_multi_perform(multi.get(), &running);
-            if (status == CURLM_OK && running == 0) {
-                int queued = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
-                    if (message->msg == CURLMSG_DONE && message->easy_handle == easy.get()) {
-                        result = message->data.result;
-                        finished = true;
-                    }
-                break;
-            }
-            int waitMs = 1000;
-            if (headerLimit && !transfer.headersDone) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headerDeadline - Clock::now());
-                if (left.count() <= 0) {
-                    transfer.abortReason = HttpError::Timeout;
-                    break;
-                }
-                waitMs = int(std::min<long long>(waitMs, left.count()));
-            }
-            if (status == CURLM_OK)
-                status = curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
-            if (status != CURLM_OK) {
-                response.Detail = QString::fromUtf8(curl_multi_strerror(status));
-                break;
-            }
-        }
-    }
-    curl_multi_remove_handle(multi.get(), easy.get());
+    const Ending ending = Perform(multi.get(), easy.get(), transfer);
     if (transfer.sinkFailure)
         std::rethrow_exception(transfer.sinkFailure);
 
     // A failed or unfinished exchange after a stop is the caller's cancellation, whatever else
     // went wrong; a completed one stands even if the stop came a moment later.
-    if (stop.stop_requested() && (!finished || result != CURLE_OK))
+    if (stop.stop_requested() && (!ending.finished || ending.result != CURLE_OK))
         throw OperationCanceled();
-    if (!finished) {
+    if (!ending.finished) {
         response.Error = transfer.abortReason == HttpError::Timeout ? HttpError::Timeout : HttpError::Other;
         if (response.Error == HttpError::Timeout)
             response.Detail = QStringLiteral("no response headers within %1 ms").arg(request.HeaderTimeout.count());
         return response;
     }
-
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.StatusCode);
-    const char* contentType = nullptr;
-    curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_TYPE, &contentType);
-    response.Charset = CharsetOf(contentType);
-    curl_off_t length = -1;
-    curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    response.ContentLength = length;
-
-    if (transfer.abortReason != HttpError::None)
-        response.Error = transfer.abortReason;
-    else if (result != CURLE_OK)
-        response.Error = Classify(result, response.StatusCode);
-    else if (response.StatusCode < 200 || response.StatusCode > 299)
-        response.Error = HttpError::HttpStatus; // a reply without a body, or a redirect not followed
-    else
-        response.Error = HttpError::None;
-
-    if (response.Error == HttpError::HttpStatus)
-        response.Detail = QStringLiteral("HTTP status %1").arg(response.StatusCode);
-    else if (response.Error != HttpError::None)
-        response.Detail = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(result));
-    if (response.Error != HttpError::None)
-        response.Body.clear();
+    Complete(response, easy.get(), transfer, ending.result, errorText);
     return response;
 }
 

@@ -49,7 +49,6 @@ public:
         const qsizetype at = IndexOf(key);
         return at < 0 ? nullptr : &m_entries[static_cast<size_t>(at)].second;
     }
-    bool Contains(const QString& key) const { return IndexOf(key) >= 0; }
 
     const_iterator begin() const { return m_entries.begin(); }
     const_iterator end() const { return m_entries.end(); }

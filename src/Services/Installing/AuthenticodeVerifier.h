@@ -33,8 +33,6 @@ public:
 
     static Platform::Authenticode::ChainPolicy DefaultPolicy();
 
-    const QString& ExpectedSigner() const { return m_expectedSigner; }
-
 private:
     template <typename Source>
     VerificationResult VerifyFrom(const Source& source) const;

@@ -46,42 +46,6 @@ QFuture<InstallOutcome> ProductInstaller::UninstallAsync(const QString& uninstal
     }).unwrap();
 }
 
-QFuture<InstallOutcome> ProductInstaller::LaunchAndWaitAsync(const QString& program, const QString& arguments,
-                                                             const QString& noProcessMessage,
-                                                             const QString& waitingMessage, ProgressSink progress,
-                                                             std::stop_token stop, bool wait,
-                                                             AfterStoppedWait afterStoppedWait) const
-{
-    return QtConcurrent::run([=, self = *this, progress = std::move(progress)] {
-        return self.StartAndWatch(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait,
-                                  afterStoppedWait);
-    }).unwrap();
-}
-
-QFuture<std::optional<InstallOutcome>> ProductInstaller::DownloadAndVerifyAsync(const Artifact& artifact,
-                                                                                const QString& targetPath,
-                                                                                ProgressSink progress,
-                                                                                std::stop_token stop) const
-{
-    return QtConcurrent::run([self = *this, artifact, targetPath, progress = std::move(progress), stop] {
-        return self.DownloadAndVerify(artifact, targetPath, progress, stop);
-    });
-}
-
-QFuture<bool> ProductInstaller::IsAlreadyValidAsync(const QString& path, const Artifact& artifact,
-                                                    std::stop_token stop) const
-{
-    return QtConcurrent::run([self = *this, path, artifact, stop] { return self.IsAlreadyValid(path, artifact, stop); });
-}
-
-QFuture<VerificationResult> ProductInstaller::VerifyAsync(const QString& path, const Artifact& artifact,
-                                                          std::stop_token stop,
-                                                          const std::optional<QString>& finalName) const
-{
-    return QtConcurrent::run(
-        [self = *this, path, artifact, stop, finalName] { return self.Verify(path, artifact, stop, finalName); });
-}
-
 QFuture<QString> ProductInstaller::ComputeSha256Async(const QString& path, std::stop_token stop)
 {
     return QtConcurrent::run([path, stop] { return Sha256::OfFile(path, stop); });

@@ -86,14 +86,6 @@ public:
     InstallOutcome Uninstall(const QString& uninstallCommand, const ProgressSink& progress, std::stop_token stop,
                              AfterStoppedWait afterStoppedWait = {}) const;
 
-    QFuture<InstallOutcome> LaunchAndWaitAsync(const QString& program, const QString& arguments,
-                                               const QString& noProcessMessage, const QString& waitingMessage,
-                                               ProgressSink progress, std::stop_token stop, bool wait,
-                                               AfterStoppedWait afterStoppedWait = {}) const;
-    InstallOutcome LaunchAndWait(const QString& program, const QString& arguments, const QString& noProcessMessage,
-                                 const QString& waitingMessage, const ProgressSink& progress, std::stop_token stop,
-                                 bool wait, AfterStoppedWait afterStoppedWait = {}) const;
-
     // A command line split into program and arguments (empty when there are none).
     static std::pair<QString, QString> SplitCommand(QStringView commandLine);
 
@@ -105,25 +97,18 @@ public:
     // ("<name>.part.meta") matches the artifact and it is a plain file of ours no longer than the
     // whole; otherwise it is made fresh. The whole file is always verified; a resumed file that
     // fails is deleted and fetched once more from the first byte before the failure is told.
-    QFuture<std::optional<InstallOutcome>> DownloadAndVerifyAsync(const Artifact& artifact, const QString& targetPath,
-                                                                  ProgressSink progress, std::stop_token stop) const;
     std::optional<InstallOutcome> DownloadAndVerify(const Artifact& artifact, const QString& targetPath,
                                                     const ProgressSink& progress, std::stop_token stop) const;
 
     // Whether a regular file exists at `path` (a link, a folder or a FIFO there does not count) and
     // passes verification, read through one open handle. Reports nothing, deletes nothing.
-    QFuture<bool> IsAlreadyValidAsync(const QString& path, const Artifact& artifact, std::stop_token stop) const;
     bool IsAlreadyValid(const QString& path, const Artifact& artifact, std::stop_token stop) const;
 
-    // Size, then digest, then (for a signed artifact whose final name ends in ".exe") signature.
-    // `finalName` is the name the file will have, where it differs from `path` (a ".part" file).
-    QFuture<VerificationResult> VerifyAsync(const QString& path, const Artifact& artifact, std::stop_token stop,
-                                            const std::optional<QString>& finalName = std::nullopt) const;
-    VerificationResult Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
-                              const std::optional<QString>& finalName = std::nullopt) const;
-    // The same checks on an open file, read through its handle alone: the bytes checked are the
-    // bytes held open, whatever happens to the file's name meanwhile. A complete `prefix` of the
-    // same file spares reading its bytes again for the digest.
+    // Size, then digest, then (for a signed artifact whose final name ends in ".exe") signature,
+    // on an open file read through its handle alone: the bytes checked are the bytes held open,
+    // whatever happens to the file's name meanwhile. `finalName` is the name the file will have (a
+    // ".part" file's differs). A complete `prefix` of the same file spares reading its bytes again
+    // for the digest.
     VerificationResult Verify(const Platform::FileHandle& file, const Artifact& artifact, std::stop_token stop,
                               const QString& finalName, const Sha256::Prefix* prefix = nullptr) const;
 
@@ -144,8 +129,6 @@ public:
     // name is not one plain file-name component (either could otherwise point outside the folder).
     std::optional<QString> TargetPath(const QString& productId, const Artifact& artifact) const;
 
-    const QString& DownloadsFolder() const { return m_downloadsFolder; }
-
     // One buffer's worth of body at a time.
     static constexpr qsizetype CopyBufferBytes = 81920;
     // A body that runs this far past the catalog's size is cut off: it can only fail the size
@@ -158,10 +141,19 @@ private:
     std::optional<InstallOutcome> Fetch(const Artifact& artifact, const QString& url, PartFile& part,
                                         const QString& recordPath, bool mayResume, const ProgressSink& progress,
                                         std::stop_token stop) const;
-    // The size check's failure, or nothing when `size` is the catalog's.
+    // The verified ".part" file takes the final name: nothing on success, a failure's outcome, or
+    // an exception for a move the system refuses.
+    std::optional<InstallOutcome> MoveIntoPlace(PartFile& part, const QString& targetPath,
+                                                const QString& recordPath) const;
+    // Verify's checks, each a failure or nothing when the file passes it: the size is the
+    // catalog's, the SHA-256 the catalog's, and a signed ".exe" carries the maker's signature.
     std::optional<VerificationResult> CheckSize(qint64 size, const Artifact& artifact) const;
-    // The bodies of Run, Uninstall and LaunchAndWait: everything up to the program's start runs on
-    // the calling thread; the future finishes when the program has exited.
+    std::optional<VerificationResult> CheckDigest(const Platform::FileHandle& file, const Artifact& artifact,
+                                                  std::stop_token stop, const Sha256::Prefix* prefix) const;
+    std::optional<VerificationResult> CheckSignature(const Platform::FileHandle& file, const Artifact& artifact,
+                                                     const QString& finalName, std::stop_token stop) const;
+    // The bodies of Run, Uninstall and the start they share: everything up to the program's start
+    // runs on the calling thread; the future finishes when the program has exited.
     QFuture<InstallOutcome> StartRun(const QString& productId, const Artifact& artifact, const ProgressSink& progress,
                                      std::stop_token stop, bool isSelf, AfterStoppedWait afterStoppedWait,
                                      LaunchGate gate = {}) const;

@@ -118,6 +118,24 @@ std::optional<std::pair<qint64, qint64>> ParseContentRange(const QByteArray& val
     return std::pair{first, size};
 }
 
+// The installer's address: the site's downloads and the artifact's `File`, "\\" read as "/".
+// Spaces and other characters a URL cannot carry are percent-encoded; existing escapes stay.
+QString DownloadUrl(const SiteAddress& site, const Artifact& artifact)
+{
+    QString file = artifact.File;
+    file.replace(u'\\', u'/');
+    return QString::fromLatin1(QUrl(site.InstallerUrl(file)).toEncoded());
+}
+
+// The file's size now; not an expected failure when it cannot be measured.
+qint64 MeasuredSize(const Platform::FileHandle& file)
+{
+    const std::optional<std::uint64_t> size = file.Size();
+    if (!size)
+        throw std::runtime_error("The download could not be measured");
+    return qint64(*size);
+}
+
 // A failure on the way that leaves the bytes so far good to go on from.
 bool Resumable(HttpError error)
 {
@@ -140,10 +158,7 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
     if (Platform::IsFolder(targetPath.toStdU16String()))
         return InstallOutcome::Failed(Describe(DownloadFailure::InputOutput));
 
-    QString file = artifact.File;
-    file.replace(u'\\', u'/');
-    // Spaces and other characters a URL cannot carry are percent-encoded; existing escapes stay.
-    const QString url = QString::fromLatin1(QUrl(m_site.InstallerUrl(file)).toEncoded());
+    const QString url = DownloadUrl(m_site, artifact);
     const QString partPath = targetPath + QStringLiteral(".part");
     const QString recordPath = partPath + QStringLiteral(".meta");
 
@@ -167,27 +182,33 @@ std::optional<InstallOutcome> ProductInstaller::DownloadAndVerify(const Artifact
             }
             return InstallOutcome::Failed(verdict.Message.value_or(Describe(DownloadFailure::Other)));
         }
-        // Only the verified file ever takes the final name, and only by this move.
-        const Platform::MoveResult moved = Platform::MoveOver(part.file, part.path, targetPath.toStdU16String());
-        part.file.Close();
-        switch (moved.Status) {
-        case Platform::MoveStatus::Moved:
-            TryDelete(recordPath);
-            return std::nullopt;
-        case Platform::MoveStatus::TargetIsFolder:
-            TryDelete(partPath);
-            TryDelete(recordPath);
-            return InstallOutcome::Failed(Describe(DownloadFailure::InputOutput));
-        case Platform::MoveStatus::Replaced:
-            // Someone else's file stood at the temporary name: it is not ours to delete.
-            return InstallOutcome::Failed(Describe(DownloadFailure::Other));
-        case Platform::MoveStatus::Failed:
-            break;
-        }
-        // A refused move is not an expected failure: it propagates.
-        throw std::runtime_error("Could not move the download into place at " + targetPath.toStdString() + ": " +
-                                 moved.Detail);
+        return MoveIntoPlace(part, targetPath, recordPath);
     }
+}
+
+std::optional<InstallOutcome> ProductInstaller::MoveIntoPlace(PartFile& part, const QString& targetPath,
+                                                              const QString& recordPath) const
+{
+    // Only the verified file ever takes the final name, and only by this move.
+    const Platform::MoveResult moved = Platform::MoveOver(part.file, part.path, targetPath.toStdU16String());
+    part.file.Close();
+    switch (moved.Status) {
+    case Platform::MoveStatus::Moved:
+        TryDelete(recordPath);
+        return std::nullopt;
+    case Platform::MoveStatus::TargetIsFolder:
+        TryDelete(QString::fromStdU16String(part.path));
+        TryDelete(recordPath);
+        return InstallOutcome::Failed(Describe(DownloadFailure::InputOutput));
+    case Platform::MoveStatus::Replaced:
+        // Someone else's file stood at the temporary name: it is not ours to delete.
+        return InstallOutcome::Failed(Describe(DownloadFailure::Other));
+    case Platform::MoveStatus::Failed:
+        break;
+    }
+    // A refused move is not an expected failure: it propagates.
+    throw std::runtime_error("Could not move the download into place at " + targetPath.toStdString() + ": " +
+                             moved.Detail);
 }
 
 std::optional<InstallOutcome> ProductInstaller::Fetch(const Artifact& artifact, const QString& url, PartFile& part,
@@ -331,50 +352,21 @@ bool ProductInstaller::IsAlreadyValid(const QString& path, const Artifact& artif
     return Verify(opened.File, artifact, stop, FinalName(path)).Success;
 }
 
-VerificationResult ProductInstaller::Verify(const QString& path, const Artifact& artifact, std::stop_token stop,
-                                            const std::optional<QString>& finalName) const
-{
-    if (stop.stop_requested())
-        throw OperationCanceled();
-    // A file that vanished or cannot be measured is not an expected failure: it propagates.
-    const Platform::OpenedFile opened = Platform::OpenForReading(path.toStdU16String());
-    if (opened.Status != Platform::OpenStatus::Opened)
-        throw std::runtime_error(path.toStdString() + ": " +
-                                 (opened.Detail.empty() ? std::string("not a regular file") : opened.Detail));
-    return Verify(opened.File, artifact, stop, finalName ? *finalName : FinalName(path));
-}
-
 VerificationResult ProductInstaller::Verify(const Platform::FileHandle& file, const Artifact& artifact,
                                             std::stop_token stop, const QString& finalName,
                                             const Sha256::Prefix* prefix) const
 {
     if (stop.stop_requested())
         throw OperationCanceled();
-    const std::optional<std::uint64_t> measured = file.Size();
-    if (!measured)
-        throw std::runtime_error("The download could not be measured");
-    if (const std::optional<VerificationResult> wrongSize = CheckSize(qint64(*measured), artifact))
+    if (std::optional<VerificationResult> wrongSize = CheckSize(MeasuredSize(file), artifact))
         return *wrongSize;
-
-    // Read to the end of the file as it is now: a file cut or grown since it was measured has
-    // another digest.
-    const QString digest = prefix ? Sha256::OfFile(file, *prefix, stop) : Sha256::OfFile(file, stop);
-    if (!Ascii::EqualsIgnoreCase(digest, artifact.Sha256))
-        return VerificationResult::Failed(
-            QStringLiteral("The download doesn't match what %1 published (sha256 mismatch). Try again.").arg(m_site.Host()));
-
-    if (artifact.Signed && Ascii::EndsWithIgnoreCase(finalName, u".exe")) {
-        if (stop.stop_requested())
-            throw OperationCanceled();
-        if (VerificationResult signature = m_verifier->Verify(file); !signature.Success)
-            return signature;
-    }
+    if (std::optional<VerificationResult> wrongDigest = CheckDigest(file, artifact, stop, prefix))
+        return *wrongDigest;
+    if (std::optional<VerificationResult> notOurs = CheckSignature(file, artifact, finalName, stop))
+        return *notOurs;
     // Measured once more: a file cut after its bytes were hashed (the signature's chain check can
     // take seconds) is no longer the file that passed.
-    const std::optional<std::uint64_t> after = file.Size();
-    if (!after)
-        throw std::runtime_error("The download could not be measured");
-    return CheckSize(qint64(*after), artifact).value_or(VerificationResult::Passed());
+    return CheckSize(MeasuredSize(file), artifact).value_or(VerificationResult::Passed());
 }
 
 std::optional<VerificationResult> ProductInstaller::CheckSize(qint64 size, const Artifact& artifact) const
@@ -383,6 +375,32 @@ std::optional<VerificationResult> ProductInstaller::CheckSize(qint64 size, const
         return std::nullopt;
     return VerificationResult::Failed(QStringLiteral("Downloaded file is %1 bytes; %2 says %3. Try again.")
                                           .arg(GroupDigits(size), m_site.Host(), GroupDigits(artifact.Bytes)));
+}
+
+std::optional<VerificationResult> ProductInstaller::CheckDigest(const Platform::FileHandle& file,
+                                                                const Artifact& artifact, std::stop_token stop,
+                                                                const Sha256::Prefix* prefix) const
+{
+    // Read to the end of the file as it is now: a file cut or grown since it was measured has
+    // another digest.
+    const QString digest = prefix ? Sha256::OfFile(file, *prefix, stop) : Sha256::OfFile(file, stop);
+    if (Ascii::EqualsIgnoreCase(digest, artifact.Sha256))
+        return std::nullopt;
+    return VerificationResult::Failed(
+        QStringLiteral("The download doesn't match what %1 published (sha256 mismatch). Try again.").arg(m_site.Host()));
+}
+
+std::optional<VerificationResult> ProductInstaller::CheckSignature(const Platform::FileHandle& file,
+                                                                   const Artifact& artifact, const QString& finalName,
+                                                                   std::stop_token stop) const
+{
+    if (!artifact.Signed || !Ascii::EndsWithIgnoreCase(finalName, u".exe"))
+        return std::nullopt;
+    if (stop.stop_requested())
+        throw OperationCanceled();
+    if (VerificationResult signature = m_verifier->Verify(file); !signature.Success)
+        return signature;
+    return std::nullopt;
 }
 
 } // namespace Quenmark

@@ -252,16 +252,6 @@ QFuture<InstallOutcome> ProductInstaller::StartUninstall(const QString& uninstal
                          std::move(afterStoppedWait));
 }
 
-InstallOutcome ProductInstaller::LaunchAndWait(const QString& program, const QString& arguments,
-                                               const QString& noProcessMessage, const QString& waitingMessage,
-                                               const ProgressSink& progress, std::stop_token stop, bool wait,
-                                               AfterStoppedWait afterStoppedWait) const
-{
-    return StartAndWatch(program, arguments, noProcessMessage, waitingMessage, progress, stop, wait,
-                         std::move(afterStoppedWait))
-        .result();
-}
-
 QFuture<InstallOutcome> ProductInstaller::StartAndWatch(const QString& program, const QString& arguments,
                                                         const QString& noProcessMessage, const QString& waitingMessage,
                                                         const ProgressSink& progress, std::stop_token stop, bool wait,

@@ -22,8 +22,6 @@ public:
     AppSettings Load() const;
     void Save(const AppSettings& settings) const;
 
-    const QString& FilePath() const { return m_file; }
-
     // A larger file loads as the defaults, and is never written. The known ids are kept to half of
     // it (NewProductTracker::MaxKnownBytes).
     static constexpr qint64 MaxSettingsBytes = qint64(32) * 1024 * 1024;

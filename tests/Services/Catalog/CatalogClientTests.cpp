@@ -163,7 +163,7 @@ TEST_F(CatalogClientTest, UnusableCachedCopiesAreNoCopy)
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toStdString());
         SeedCache(bytes);
-        const CatalogResult result = Client().FallBackToCacheAsync(QStringLiteral("why")).result();
+        const CatalogResult result = Client().FallBackToCache(QStringLiteral("why"));
         EXPECT_EQ(result, (CatalogResult{nullptr, false, std::nullopt, QStringLiteral("why")}));
     }
     // A folder where the file should be.

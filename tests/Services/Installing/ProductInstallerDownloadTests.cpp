@@ -100,7 +100,7 @@ TEST_F(DownloadTest, FreshDownloadReportsEveryChunkThenVerifiesAndMovesIntoPlace
     const std::string body = Body(1'234'567);
     Serve(body);
     ProgressRecorder reports;
-    const auto outcome = Installer().DownloadAndVerifyAsync(ArtifactFor(body), Target(), reports.Sink(), {}).result();
+    const auto outcome = Installer().DownloadAndVerify(ArtifactFor(body), Target(), reports.Sink(), {});
     ASSERT_FALSE(outcome) << outcome->Error->toStdString();
     EXPECT_EQ(Read(Target()).toStdString(), body);
     EXPECT_FALSE(QFile::exists(Target() + ".part"));
@@ -261,14 +261,13 @@ TEST_F(DownloadTest, CancellingLeavesThePartFileAndTheNextAttemptStartsFromTheFi
 
     std::stop_source stop;
     std::atomic<int> chunks{0};
-    auto future = Installer().DownloadAndVerifyAsync(ArtifactFor(body), Target(),
-                                                     [&](const InstallProgress& progress) {
-                                                         if (progress.PercentComplete && *progress.PercentComplete > 0 &&
-                                                             ++chunks == 2)
-                                                             stop.request_stop();
-                                                     },
-                                                     stop.get_token());
-    EXPECT_THROW(future.waitForFinished(), OperationCanceled);
+    // The progress sink runs on the downloading thread: the stop arrives mid-transfer.
+    const auto stopAtSecondChunk = [&](const InstallProgress& progress) {
+        if (progress.PercentComplete && *progress.PercentComplete > 0 && ++chunks == 2)
+            stop.request_stop();
+    };
+    EXPECT_THROW(Installer().DownloadAndVerify(ArtifactFor(body), Target(), stopAtSecondChunk, stop.get_token()),
+                 OperationCanceled);
     ASSERT_TRUE(QFile::exists(Target() + ".part"));
     const qint64 partial = QFileInfo(Target() + ".part").size();
     EXPECT_GT(partial, 0);

@@ -362,8 +362,8 @@ TEST_F(LaunchTest, NoWineMeansNoProcess)
     m_env.Set("WINE", QByteArray("/nonexistent/wine"));
     const QString program = Installed("Quenmark/unins000.exe");
     EXPECT_EQ(Installer().Uninstall(program, {}, {}), InstallOutcome::Failed("Could not start the uninstaller."));
-    EXPECT_EQ(Installer().LaunchAndWaitAsync(program, {}, "no process", "waiting", {}, {}, true).result(),
-              InstallOutcome::Failed("no process"));
+    EXPECT_EQ(Installer().UninstallAsync(program, {}, {}).result(),
+              InstallOutcome::Failed("Could not start the uninstaller."));
 }
 
 } // namespace

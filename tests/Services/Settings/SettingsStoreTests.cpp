@@ -53,8 +53,9 @@ protected:
 
 TEST_F(SettingsStoreTest, TheDefaultsAreSavedAsOneCompactLine)
 {
-    EXPECT_EQ(Store().FilePath(), File());
+    // The file is "settings.json" in the data folder, and nothing else is written there.
     Store().Save(AppSettings());
+    EXPECT_EQ(QDir(DataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
     EXPECT_EQ(ReadFile(), DefaultBytes); // no byte-order mark, no final line break
 }
 
@@ -386,7 +387,7 @@ TEST_F(SettingsStoreTest, SkipsOfImmenseIdsNeverPushTheFilePastItsReader)
     for (int i = 0; i < 4; ++i)
         skipped = SkippedVersions::Skip(skipped, QString(1000000, QLatin1Char('+')) + QString::number(i), QStringLiteral("1.0"));
     ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_TRUE(skipped.Contains(QString(1000000, QLatin1Char('+')) + QStringLiteral("3")));
+    EXPECT_TRUE(skipped.Find(QString(1000000, QLatin1Char('+')) + QStringLiteral("3")));
     const OrderedMap<QString> tooLarge =
         SkippedVersions::Skip(skipped, QString(SkippedVersions::MaxWrittenBytes / 6, QLatin1Char('+')), QStringLiteral("1.0"));
     EXPECT_EQ(tooLarge, skipped);
