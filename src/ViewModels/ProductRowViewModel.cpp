@@ -41,9 +41,9 @@ ProductRowViewModel::~ProductRowViewModel() = default;
 
 // ---- the picture ----------------------------------------------------------------------------
 
-QImage ProductRowViewModel::ScreenshotImage() const
+QImage ProductRowViewModel::ScreenshotImage()
 {
-    const_cast<ProductRowViewModel*>(this)->LoadPicture();
+    LoadPicture();
     return m_screenshot.value_or(QImage());
 }
 

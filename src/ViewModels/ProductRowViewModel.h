@@ -141,7 +141,8 @@ public:
     // Screenshot (a card about to be shown) chooses and decodes it on the thread pool, and
     // screenshotChanged announces it. Until then the row has none.
     const std::optional<QImage>& Screenshot() const { return m_screenshot; }
-    QImage ScreenshotImage() const;
+    // The property's read: not const, as it starts the picture's loading.
+    QImage ScreenshotImage();
     bool HasScreenshot() const { return m_screenshot.has_value(); }
     // Starts choosing and decoding the picture, unless that has begun already.
     void LoadPicture();
