@@ -60,8 +60,10 @@ QSize ImagePictureLoader::ShownSize(QSize size, qreal pixelRatio)
         return size;
     const qreal width = size.width();
     const qreal height = size.height();
-    const qreal fitted = std::min(CardPictureBox.width() / width, CardPictureBox.height() / height);
-    const qreal filled = std::max(ThumbnailSide / width, ThumbnailSide / height);
+    constexpr QSize card = PictureSizes::CardPicture;
+    constexpr int thumbnail = PictureSizes::Thumbnail;
+    const qreal fitted = std::min(card.width() / width, card.height() / height);
+    const qreal filled = std::max(thumbnail / width, thumbnail / height);
     const qreal longest = std::max(width, height);
     const qreal scale = std::min(std::max(fitted, filled), MaxKeptSide / longest) * pixelRatio;
     if (scale >= 1)

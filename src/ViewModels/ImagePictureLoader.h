@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/Pictures/PictureChoice.h"
+#include "ViewModels/PictureSizes.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,8 +18,8 @@ namespace Quenmark {
 // program's ":/Assets/products/"; tests give a folder of their own), cached ones from files.
 //
 // A picture is kept at the largest size the window draws it, not at the size of its file: fitted
-// into the card's picture area or filling the table's square thumbnail, whichever needs more
-// pixels, times the screens' device pixel ratio. A 512 × 288 file is thus kept at 254 × 143 on a
+// into the card's picture area or filling the table's square thumbnail (PictureSizes), whichever
+// needs more pixels, times the screens' device pixel ratio. A 512 × 288 file is thus kept at 254 × 143 on a
 // plain screen, a quarter of its full decode and drawn one to one; a smaller picture is kept as is.
 // No side is kept longer than MaxKeptSide (times the ratio): a strip filled into the thumbnail
 // would otherwise be kept at its full length, of which the square shows a small middle piece.
@@ -40,13 +41,8 @@ namespace Quenmark {
 // kept picture costs nothing extra while a row shows it. Safe to call from several threads.
 class ImagePictureLoader : public PictureLoader<QImage> {
 public:
-    // The largest boxes, in device-independent pixels, that the window draws a picture in: the
-    // card's picture area (a picture is fitted into it, whole) and the table's thumbnail (filled,
-    // the picture cropped). See ProductCard.qml and ProductTableRow.qml.
-    static constexpr QSize CardPictureBox{262, 143};
-    static constexpr int ThumbnailSide = 44;
     // The longest side kept, in device-independent pixels: four card widths.
-    static constexpr int MaxKeptSide = 4 * CardPictureBox.width();
+    static constexpr int MaxKeptSide = 4 * PictureSizes::CardPicture.width();
 
     // Pictures larger than this are refused before anything is decoded. 2^24 pixels is twice a 4K
     // screen; 65,535 is the longest side GIF and JPEG can state at all.

@@ -10,7 +10,6 @@ namespace Quenmark {
 MainServices MainServices::ForSite(QString siteBase, QString dataFolder, QString packagedPictures)
 {
     return MainServices{siteBase,
-                        dataFolder,
                         CatalogClient(siteBase, std::chrono::seconds(15), dataFolder),
                         ProductInstaller(siteBase, dataFolder + QStringLiteral("/Downloads")),
                         ProductArtService(siteBase, ProductArtService::DefaultTimeout, dataFolder),

@@ -15,12 +15,12 @@
 
 namespace Quenmark {
 
-// The services a main view model owns, with the site and data folder they use. ForSite creates
-// them as the program runs them; tests point them at a loopback site and a temporary folder. The
-// services are handles: the rows get copies, which share the one HTTP client of each.
+// The services a main view model owns, with the site they use. ForSite creates them as the
+// program runs them, each with the one data folder; tests point them at a loopback site and a
+// temporary folder. The services are handles: the rows get copies, which share the one HTTP client
+// of each.
 struct MainServices {
     QString SiteBase;
-    QString DataFolder;
     CatalogClient Catalog;
     ProductInstaller Installer;
     ProductArtService Pictures;

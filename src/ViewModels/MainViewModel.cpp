@@ -14,21 +14,16 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
       m_site(m_services.SiteBase),
       m_appVersion(ThreeComponentVersion(QString::fromUtf8(Build::Version))),
       m_rows(new ObjectListModel(QByteArrayLiteral("row"), this)),
-      m_musicSystems(new ObjectListModel(QByteArrayLiteral("option"), this))
+      m_musicSystems(new ObjectListModel(QByteArrayLiteral("option"), this)),
+      // Read once; nothing is filtered, saved or fetched here. The stored choices are taken as they
+      // are, without notifications.
+      m_settings(m_services.Settings.Load())
 {
-    // Read once; nothing is filtered, saved or fetched here. The stored choices are taken as they
-    // are, without notifications.
-    const AppSettings settings = m_services.Settings.Load();
-    m_filter = ParseProductFilter(settings.Filter).value_or(ProductFilter::All);
-    m_viewMode = ParseViewMode(settings.View).value_or(ViewMode::Cards);
-    m_knownProducts = settings.KnownProducts;
-    m_macTargetRoot = settings.MacTargetRoot;
-    m_macIncludeAax = settings.MacIncludeAax;
-    m_window = settings.Window;
-    m_skippedVersions = settings.SkippedVersions;
-    if (settings.Sort) {
-        m_sortColumn = ParseSortColumn(settings.Sort->Column).value_or(SortColumn::None);
-        m_sortDescending = m_sortColumn != SortColumn::None && settings.Sort->Descending;
+    m_filter = ParseProductFilter(m_settings.Filter).value_or(ProductFilter::All);
+    m_viewMode = ParseViewMode(m_settings.View).value_or(ViewMode::Cards);
+    if (m_settings.Sort) {
+        m_sortColumn = ParseSortColumn(m_settings.Sort->Column).value_or(SortColumn::None);
+        m_sortDescending = m_sortColumn != SortColumn::None && m_settings.Sort->Descending;
     }
 
     m_settingsTimer = new QTimer(this);
@@ -41,6 +36,18 @@ MainViewModel::MainViewModel(MainServices services, QObject* parent)
 
     m_updateAll = new Quenmark::UpdateAll(m_services.Installer, [this] { return m_allRows; }, this);
     connect(m_updateAll, &UpdateAll::finished, this, &MainViewModel::ShowUpdateAllSummary);
+    MakeCommands();
+
+    m_rowContext.Installer = m_services.Installer;
+    m_rowContext.PictureService = m_services.Pictures;
+    m_rowContext.PictureDecoder = m_services.PictureDecoder;
+    m_rowContext.CatalogNames = m_catalogNames;
+    m_rowContext.Quit = m_services.Quit;
+    m_rowContext.ShowChangelog = [this](ProductRowViewModel* row) { ShowChangelog(row); };
+    m_rowContext.Refresh = [this] { return RefreshAsync(); };
+    m_rowContext.SetSkippedVersion = [this](const QString& productId, const std::optional<QString>& version) {
+        return SetSkippedVersion(productId, version);
+    };
 }
 
 MainViewModel::~MainViewModel()
@@ -77,7 +84,7 @@ void MainViewModel::OnIncludeAaxChanged(bool include)
 {
     if (m_loadingOptions)
         return;
-    m_macIncludeAax = include;
+    m_settings.MacIncludeAax = include;
     SaveSettings();
 }
 
@@ -188,66 +195,22 @@ QString MainViewModel::TargetSummary() const
 
 // ---- commands -------------------------------------------------------------------------------
 
-AsyncCommand* MainViewModel::RefreshCommand() const
+void MainViewModel::MakeCommands()
 {
-    auto* self = const_cast<MainViewModel*>(this);
-    if (!m_refreshCommand)
-        m_refreshCommand = new AsyncCommand([self](std::stop_token) { return self->RefreshAsync(); },
-                                            [self] { return self->CanRefresh(); }, {}, self);
-    return m_refreshCommand;
-}
-
-namespace {
-
-Command* Lazy(Command*& slot, QObject* owner, Command::Action action)
-{
-    if (!slot)
-        slot = new Command(std::move(action), {}, owner);
-    return slot;
-}
-
-} // namespace
-
-Command* MainViewModel::SetFilterAllCommand() const
-{
-    auto* self = const_cast<MainViewModel*>(this);
-    return Lazy(m_setFilterAllCommand, self, [self] { self->SetFilter(ProductFilter::All); });
-}
-
-Command* MainViewModel::SetFilterPluginsCommand() const
-{
-    auto* self = const_cast<MainViewModel*>(this);
-    return Lazy(m_setFilterPluginsCommand, self, [self] { self->SetFilter(ProductFilter::Plugins); });
-}
-
-Command* MainViewModel::SetFilterStandaloneCommand() const
-{
-    auto* self = const_cast<MainViewModel*>(this);
-    return Lazy(m_setFilterStandaloneCommand, self, [self] { self->SetFilter(ProductFilter::Standalone); });
-}
-
-Command* MainViewModel::SetFilterAddOnsCommand() const
-{
-    auto* self = const_cast<MainViewModel*>(this);
-    return Lazy(m_setFilterAddOnsCommand, self, [self] { self->SetFilter(ProductFilter::AddOns); });
-}
-
-Command* MainViewModel::SetCardsViewCommand() const
-{
-    auto* self = const_cast<MainViewModel*>(this);
-    return Lazy(m_setCardsViewCommand, self, [self] { self->SetViewMode(ViewMode::Cards); });
-}
-
-Command* MainViewModel::SetTableViewCommand() const
-{
-    auto* self = const_cast<MainViewModel*>(this);
-    return Lazy(m_setTableViewCommand, self, [self] { self->SetViewMode(ViewMode::Table); });
-}
-
-Command* MainViewModel::CloseChangelogCommand() const
-{
-    auto* self = const_cast<MainViewModel*>(this);
-    return Lazy(m_closeChangelogCommand, self, [self] { self->CloseChangelog(); });
+    m_refreshCommand = new AsyncCommand([this](std::stop_token) { return RefreshAsync(); },
+                                        [this] { return CanRefresh(); }, {}, this);
+    const auto make = [this](Command::Action action) { return new Command(std::move(action), {}, this); };
+    m_setFilterAllCommand = make([this] { SetFilter(ProductFilter::All); });
+    m_setFilterPluginsCommand = make([this] { SetFilter(ProductFilter::Plugins); });
+    m_setFilterStandaloneCommand = make([this] { SetFilter(ProductFilter::Standalone); });
+    m_setFilterAddOnsCommand = make([this] { SetFilter(ProductFilter::AddOns); });
+    m_setCardsViewCommand = make([this] { SetViewMode(ViewMode::Cards); });
+    m_setTableViewCommand = make([this] { SetViewMode(ViewMode::Table); });
+    m_closeChangelogCommand = make([this] { CloseChangelog(); });
+    m_sortByNameCommand = make([this] { SortBy(SortColumn::Name); });
+    m_sortByTypeCommand = make([this] { SortBy(SortColumn::Type); });
+    m_sortByStatusCommand = make([this] { SortBy(SortColumn::Status); });
+    m_sortByAvailableCommand = make([this] { SortBy(SortColumn::Available); });
 }
 
 // ---- operations -----------------------------------------------------------------------------
@@ -308,25 +271,19 @@ void MainViewModel::FlushSettings()
     WriteSettings();
 }
 
-void MainViewModel::WriteSettings() const
+void MainViewModel::WriteSettings()
 {
-    AppSettings settings;
-    settings.Filter = MemberName(m_filter);
-    settings.View = MemberName(m_viewMode);
-    settings.KnownProducts = m_knownProducts;
-    settings.MacTargetRoot = m_macTargetRoot;
-    settings.MacIncludeAax = m_macIncludeAax;
-    settings.Window = m_window;
-    settings.SkippedVersions = m_skippedVersions;
-    if (m_sortColumn != SortColumn::None)
-        settings.Sort = SortChoice{MemberName(m_sortColumn), m_sortDescending};
-    m_services.Settings.Save(settings);
+    m_settings.Filter = MemberName(m_filter);
+    m_settings.View = MemberName(m_viewMode);
+    m_settings.Sort = m_sortColumn != SortColumn::None ? std::optional(SortChoice{MemberName(m_sortColumn), m_sortDescending})
+                                                       : std::nullopt;
+    m_services.Settings.Save(m_settings);
 }
 
 QFuture<void> MainViewModel::SetSkippedVersion(const QString& productId, const std::optional<QString>& version)
 {
-    m_skippedVersions = version ? SkippedVersions::Skip(m_skippedVersions, productId, *version)
-                                : SkippedVersions::Unskip(m_skippedVersions, productId);
+    OrderedMap<QString>& skipped = m_settings.SkippedVersions;
+    skipped = version ? SkippedVersions::Skip(skipped, productId, *version) : SkippedVersions::Unskip(skipped, productId);
     SaveSettings();
     // A row's status never changes: the rows are built again, with the skip applied.
     return RefreshAsync();
@@ -345,7 +302,7 @@ void MainViewModel::FollowChangelogProduct()
 
 void MainViewModel::RememberWindow(const WindowState& window)
 {
-    m_window = window;
+    m_settings.Window = window;
     SaveSettings();
     FlushSettings();
 }

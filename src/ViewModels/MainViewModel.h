@@ -139,18 +139,19 @@ public:
     // The product names of the current catalog that rows mark in descriptions.
     const QList<QString>& CatalogNames() const { return *m_catalogNames; }
 
-    AsyncCommand* RefreshCommand() const;
-    Command* SetFilterAllCommand() const;
-    Command* SetFilterPluginsCommand() const;
-    Command* SetFilterStandaloneCommand() const;
-    Command* SetFilterAddOnsCommand() const;
-    Command* SetCardsViewCommand() const;
-    Command* SetTableViewCommand() const;
-    Command* CloseChangelogCommand() const;
-    Command* SortByNameCommand() const;
-    Command* SortByTypeCommand() const;
-    Command* SortByStatusCommand() const;
-    Command* SortByAvailableCommand() const;
+    // The commands, made with the view model.
+    AsyncCommand* RefreshCommand() const { return m_refreshCommand; }
+    Command* SetFilterAllCommand() const { return m_setFilterAllCommand; }
+    Command* SetFilterPluginsCommand() const { return m_setFilterPluginsCommand; }
+    Command* SetFilterStandaloneCommand() const { return m_setFilterStandaloneCommand; }
+    Command* SetFilterAddOnsCommand() const { return m_setFilterAddOnsCommand; }
+    Command* SetCardsViewCommand() const { return m_setCardsViewCommand; }
+    Command* SetTableViewCommand() const { return m_setTableViewCommand; }
+    Command* CloseChangelogCommand() const { return m_closeChangelogCommand; }
+    Command* SortByNameCommand() const { return m_sortByNameCommand; }
+    Command* SortByTypeCommand() const { return m_sortByTypeCommand; }
+    Command* SortByStatusCommand() const { return m_sortByStatusCommand; }
+    Command* SortByAvailableCommand() const { return m_sortByAvailableCommand; }
 
     // The refresh; the future finishes when it has ended. Asked for while one runs, it runs once
     // more right after that one (however often it was asked for meanwhile), and the future
@@ -176,7 +177,7 @@ public:
     static constexpr std::chrono::milliseconds SettingsDelay{250};
     // The window's place at its last close, as loaded; and its place now, kept with every later
     // save of the settings and saved at once.
-    const std::optional<WindowState>& SavedWindow() const { return m_window; }
+    const std::optional<WindowState>& SavedWindow() const { return m_settings.Window; }
     void RememberWindow(const WindowState& window);
     bool CanRefresh() const { return !m_isBusy; }
     void ApplyFilter();
@@ -192,7 +193,7 @@ public:
     // Remembers the user's skip of a product's update (a version) or forgets it (none), saves the
     // settings and refreshes; the future finishes when the rows show it.
     QFuture<void> SetSkippedVersion(const QString& productId, const std::optional<QString>& version);
-    const OrderedMap<QString>& SkippedVersions() const { return m_skippedVersions; }
+    const OrderedMap<QString>& SkippedVersions() const { return m_settings.SkippedVersions; }
 
     // The status line after a refresh with a catalog.
     static QString StatusLineFor(const CatalogResult& result, int newCount, int updates);
@@ -250,7 +251,9 @@ private:
     // An update-all run's summary goes into the status line once no refresh is running.
     void ShowUpdateAllSummary(const QString& summary);
     QFuture<void> StartRefresh();
-    void WriteSettings() const;
+    void MakeCommands();
+    // Writes m_settings with the filter, view and sort as they are now.
+    void WriteSettings();
 
     MainServices m_services;
     SiteAddress m_site;
@@ -278,11 +281,9 @@ private:
     QList<ProductRowViewModel*> m_allRows;
     // During a refresh: the last refresh's rows that MakeRow may hand out again, by product.
     QHash<QString, ProductRowViewModel*> m_reusableRows;
-    QList<QString> m_knownProducts;
-    std::optional<QString> m_macTargetRoot;
-    std::optional<bool> m_macIncludeAax;
-    std::optional<WindowState> m_window;
-    OrderedMap<QString> m_skippedVersions;
+    // The settings as loaded and changed since; the filter, view and sort are kept above as what
+    // they mean and put in when the settings are written.
+    AppSettings m_settings;
     bool m_loadingOptions = false;
     bool m_settingsChanged = false;
     QTimer* m_settingsTimer = nullptr;
@@ -293,19 +294,21 @@ private:
     Quenmark::UpdateAll* m_updateAll = nullptr;
     // One list for the whole program; each refresh with a catalog replaces its content.
     std::shared_ptr<QList<QString>> m_catalogNames = std::make_shared<QList<QString>>();
+    // What every row is built with; MakeRow adds the row's own part.
+    RowContext m_rowContext;
 
-    mutable AsyncCommand* m_refreshCommand = nullptr;
-    mutable Command* m_setFilterAllCommand = nullptr;
-    mutable Command* m_setFilterPluginsCommand = nullptr;
-    mutable Command* m_setFilterStandaloneCommand = nullptr;
-    mutable Command* m_setFilterAddOnsCommand = nullptr;
-    mutable Command* m_setCardsViewCommand = nullptr;
-    mutable Command* m_setTableViewCommand = nullptr;
-    mutable Command* m_closeChangelogCommand = nullptr;
-    mutable Command* m_sortByNameCommand = nullptr;
-    mutable Command* m_sortByTypeCommand = nullptr;
-    mutable Command* m_sortByStatusCommand = nullptr;
-    mutable Command* m_sortByAvailableCommand = nullptr;
+    AsyncCommand* m_refreshCommand = nullptr;
+    Command* m_setFilterAllCommand = nullptr;
+    Command* m_setFilterPluginsCommand = nullptr;
+    Command* m_setFilterStandaloneCommand = nullptr;
+    Command* m_setFilterAddOnsCommand = nullptr;
+    Command* m_setCardsViewCommand = nullptr;
+    Command* m_setTableViewCommand = nullptr;
+    Command* m_closeChangelogCommand = nullptr;
+    Command* m_sortByNameCommand = nullptr;
+    Command* m_sortByTypeCommand = nullptr;
+    Command* m_sortByStatusCommand = nullptr;
+    Command* m_sortByAvailableCommand = nullptr;
 };
 
 } // namespace Quenmark

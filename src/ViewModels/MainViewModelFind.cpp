@@ -102,37 +102,4 @@ void MainViewModel::SortRows(QList<ProductRowViewModel*>& rows, Quenmark::SortCo
     });
 }
 
-// ---- commands -------------------------------------------------------------------------------
-
-namespace {
-
-Command* LazySort(Command*& slot, MainViewModel* owner, SortColumn column)
-{
-    if (!slot)
-        slot = new Command([owner, column] { owner->SortBy(column); }, {}, owner);
-    return slot;
-}
-
-} // namespace
-
-Command* MainViewModel::SortByNameCommand() const
-{
-    return LazySort(m_sortByNameCommand, const_cast<MainViewModel*>(this), SortColumn::Name);
-}
-
-Command* MainViewModel::SortByTypeCommand() const
-{
-    return LazySort(m_sortByTypeCommand, const_cast<MainViewModel*>(this), SortColumn::Type);
-}
-
-Command* MainViewModel::SortByStatusCommand() const
-{
-    return LazySort(m_sortByStatusCommand, const_cast<MainViewModel*>(this), SortColumn::Status);
-}
-
-Command* MainViewModel::SortByAvailableCommand() const
-{
-    return LazySort(m_sortByAvailableCommand, const_cast<MainViewModel*>(this), SortColumn::Available);
-}
-
 } // namespace Quenmark

@@ -42,8 +42,7 @@ QFuture<void> MainViewModel::StartRefresh()
     m_refreshStop = std::stop_source();
 
     SetIsBusy(true);
-    if (m_refreshCommand)
-        m_refreshCommand->RaiseCanExecuteChanged();
+    m_refreshCommand->RaiseCanExecuteChanged();
     SetStatusLine(QStringLiteral("Checking ") + m_site.Host() + QStringLiteral("\u2026"));
 
     QFuture<CatalogResult> fetch = Started([&] { return m_services.Catalog.GetAsync(m_refreshStop.get_token()); });
@@ -73,8 +72,7 @@ QFuture<void> MainViewModel::StartRefresh()
 void MainViewModel::EndRefresh()
 {
     SetIsBusy(false);
-    if (m_refreshCommand)
-        m_refreshCommand->RaiseCanExecuteChanged();
+    m_refreshCommand->RaiseCanExecuteChanged();
     if (std::shared_ptr<QPromise<void>> queued = std::exchange(m_queuedRefresh, nullptr))
         StartRefresh().then(UiThread(), [queued] { queued->finish(); });
 }
@@ -97,7 +95,7 @@ void MainViewModel::ApplyCatalog(const CatalogResult& result)
     for (const auto& [id, product] : catalog.Products)
         if (id != SelfProductId)
             ids.append(id);
-    const QSet<QString> newIds = NewProductTracker::FindNew(ids, m_knownProducts);
+    const QSet<QString> newIds = NewProductTracker::FindNew(ids, m_settings.KnownProducts);
 
     QList<QString> names;
     for (const auto& [id, product] : catalog.Products)
@@ -140,9 +138,9 @@ void MainViewModel::ApplyCatalog(const CatalogResult& result)
 
     // The products of this refresh count as seen from the next one on; written at once (the
     // refresh is rare, and a later start must not see them as new again), only when they changed.
-    QList<QString> known = NewProductTracker::Union(ids, m_knownProducts);
-    if (known != m_knownProducts) {
-        m_knownProducts = std::move(known);
+    QList<QString> known = NewProductTracker::Union(ids, m_settings.KnownProducts);
+    if (known != m_settings.KnownProducts) {
+        m_settings.KnownProducts = std::move(known);
         m_settingsChanged = true;
     }
     FlushSettings();
@@ -176,7 +174,7 @@ void MainViewModel::BuildRows(const Catalog& catalog, const QSet<QString>& newId
         const DetectedInstall detected = detector.Detect(product);
         // A skipped update reads "update skipped" and is not counted below.
         ProductStatus status = StatusCalculator::WithSkippedVersion(calculator.Compute(id, product, detected),
-                                                                    SkippedVersions::Find(m_skippedVersions, id));
+                                                                    SkippedVersions::Find(m_settings.SkippedVersions, id));
         StatusCalculator::AddEarlierReleases(status, id, product);
         ProductRowViewModel::TargetProvider pluginTarget;
         ProductRowViewModel::TargetProvider addOnTarget;
@@ -209,14 +207,11 @@ ProductRowViewModel* MainViewModel::MakeRow(const ProductStatus& status, bool is
         if (kept->Status() == status && kept->IsNewProduct() == isNew
             && kept->HasTargetProvider() == bool(targetProvider))
             return kept;
-    RowContext context{m_services.PictureDecoder, m_services.DataFolder, m_catalogNames, m_services.Quit,
-                       OperationFor(status.ProductId)};
-    context.SetSkippedVersion = [this](const QString& productId, const std::optional<QString>& version) {
-        return SetSkippedVersion(productId, version);
-    };
-    return new ProductRowViewModel(
-        status, [this](ProductRowViewModel* row) { ShowChangelog(row); }, m_services.Installer, m_services.Pictures,
-        isNew, [this] { return RefreshAsync(); }, std::move(targetProvider), std::move(context), this);
+    RowContext context = m_rowContext;
+    context.IsNewProduct = isNew;
+    context.Target = std::move(targetProvider);
+    context.Operation = OperationFor(status.ProductId);
+    return new ProductRowViewModel(status, std::move(context), this);
 }
 
 ProductOperation* MainViewModel::OperationFor(const QString& rowId)

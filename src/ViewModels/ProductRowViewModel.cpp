@@ -20,19 +20,8 @@ const QString MissingVersion = QStringLiteral("\u2014");
 
 } // namespace
 
-ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
-                                         ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
-                                         RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
-                                         QObject* parent)
-    : QObject(parent),
-      m_status(std::move(status)),
-      m_showChangelog(std::move(showChangelog)),
-      m_installer(std::move(installer)),
-      m_pictureService(std::move(pictureService)),
-      m_isNewProduct(isNewProduct),
-      m_refresh(std::move(refresh)),
-      m_targetProvider(std::move(targetProvider)),
-      m_context(std::move(context))
+ProductRowViewModel::ProductRowViewModel(ProductStatus status, RowContext context, QObject* parent)
+    : QObject(parent), m_status(std::move(status)), m_context(std::move(context))
 {
     m_op = m_context.Operation ? m_context.Operation : new ProductOperation(this);
     // A confirmation kept from the product's earlier row that this status no longer calls for (the
@@ -43,6 +32,7 @@ ProductRowViewModel::ProductRowViewModel(ProductStatus status, ChangelogCallback
         m_op->SetIsConfirmingUninstall(false);
     if (m_op->ConfirmingRelease() && !FindEarlierRelease(*m_op->ConfirmingRelease()))
         m_op->SetConfirmingRelease(std::nullopt);
+    MakeCommands();
     FollowOperation();
     m_hadOperationError = HasOperationError();
 }
@@ -51,22 +41,22 @@ ProductRowViewModel::~ProductRowViewModel() = default;
 
 // ---- the picture ----------------------------------------------------------------------------
 
-QImage ProductRowViewModel::ScreenshotImage() const
+QImage ProductRowViewModel::ScreenshotImage()
 {
-    const_cast<ProductRowViewModel*>(this)->LoadPicture();
+    LoadPicture();
     return m_screenshot.value_or(QImage());
 }
 
 void ProductRowViewModel::LoadPicture()
 {
-    if (!m_context.Pictures || m_pictureState != PictureState::None)
+    if (!m_context.PictureDecoder || m_pictureState != PictureState::None)
         return;
     m_pictureState = PictureState::Loading;
     const QString id = PictureId(m_status);
     const QPointer<ProductRowViewModel> self(this);
-    // The decoder is safe on any thread; it and the folder are the worker's own copies.
-    QtConcurrent::run([loader = m_context.Pictures, id, folder = m_context.DataFolder] {
-        return ChoosePicture(id, *loader, folder);
+    // The decoder is safe on any thread; it and the picture service are the worker's own copies.
+    QtConcurrent::run([loader = m_context.PictureDecoder, id, art = m_context.PictureService] {
+        return ChoosePicture(id, *loader, art);
     }).then(UiThread(), [self, id](PictureChoice<QImage> choice) {
         // Always after the read that asked for it, never within it: a future that has finished
         // already runs this at once, and announcing the picture inside a binding's read of it
@@ -132,11 +122,11 @@ void ProductRowViewModel::FetchScreenshotAsync(const QString& id)
 {
     // Nobody waits for this; when the row is gone first, the continuation is dropped.
     const QPointer<ProductRowViewModel> self(this);
-    m_pictureService.FetchAsync(id).then(UiThread(), [self](const std::optional<QString>& path) {
+    m_context.PictureService.FetchAsync(id).then(UiThread(), [self](const std::optional<QString>& path) {
         if (!self || !path)
             return;
         // Decoded on the pool too; shown unless the row has let its picture go meanwhile.
-        QtConcurrent::run([loader = self->m_context.Pictures, path] { return PictureAfterFetch(path, *loader); })
+        QtConcurrent::run([loader = self->m_context.PictureDecoder, path] { return PictureAfterFetch(path, *loader); })
             .then(UiThread(), [self](std::optional<QImage> picture) {
                 if (self && picture && self->m_pictureState == PictureState::Loaded)
                     self->SetScreenshot(std::move(picture));
@@ -185,19 +175,15 @@ void ProductRowViewModel::FollowOperation()
     connect(m_op, &ProductOperation::isConfirmingBreakingUpdateChanged, this, [this] {
         emit isConfirmingBreakingUpdateChanged();
         emit showGetItChanged();
-        if (m_getItCommand)
-            m_getItCommand->RaiseCanExecuteChanged();
-        if (m_confirmBreakingUpdateCommand)
-            m_confirmBreakingUpdateCommand->RaiseCanExecuteChanged();
+        m_getItCommand->RaiseCanExecuteChanged();
+        m_confirmBreakingUpdateCommand->RaiseCanExecuteChanged();
     });
     connect(m_op, &ProductOperation::confirmingReleaseChanged, this, [this] {
         emit confirmingReleaseChanged();
-        if (m_confirmReleaseCommand)
-            m_confirmReleaseCommand->RaiseCanExecuteChanged();
+        m_confirmReleaseCommand->RaiseCanExecuteChanged();
     });
     connect(m_op, &ProductOperation::canCancelChanged, this, [this] {
-        if (m_getItCancelCommand)
-            m_getItCancelCommand->RaiseCanExecuteChanged();
+        m_getItCancelCommand->RaiseCanExecuteChanged();
     });
 }
 
@@ -208,11 +194,9 @@ void ProductRowViewModel::OnBusyOrInstallerChanged()
     emit canInstallReleaseChanged();
     for (AsyncCommand* command :
          {m_getItCommand, m_confirmUninstallCommand, m_confirmBreakingUpdateCommand, m_confirmReleaseCommand})
-        if (command)
-            command->RaiseCanExecuteChanged();
+        command->RaiseCanExecuteChanged();
     for (Command* command : {m_uninstallCommand, m_skipVersionCommand, m_unskipVersionCommand})
-        if (command)
-            command->RaiseCanExecuteChanged();
+        command->RaiseCanExecuteChanged();
 }
 
 void ProductRowViewModel::OnOperationErrorChanged()
@@ -392,133 +376,48 @@ bool ProductRowViewModel::HasRunningAction() const
 {
     for (const AsyncCommand* command :
          {m_getItCommand, m_confirmBreakingUpdateCommand, m_confirmUninstallCommand, m_confirmReleaseCommand})
-        if (command && command->IsRunning())
+        if (command->IsRunning())
             return true;
     return false;
 }
 
-Command* ProductRowViewModel::ShowChangelogCommand() const
+void ProductRowViewModel::MakeCommands()
 {
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_showChangelogCommand)
-        m_showChangelogCommand = new Command([self] { self->ShowChangelog(); }, {}, self);
-    return m_showChangelogCommand;
-}
-
-AsyncCommand* ProductRowViewModel::GetItCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_getItCommand) {
-        m_getItCommand = self->MakeAsyncCommand(
-            [self](std::stop_token stop) { return self->GetItAsync(stop); },
-            [self] { return self->CanStartAction() && !self->IsConfirmingBreakingUpdate() && self->CanGetIt(); });
-    }
-    return m_getItCommand;
-}
-
-Command* ProductRowViewModel::GetItCancelCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
+    const auto make = [this](Command::Action action, Command::Rule canExecute = {}) {
+        return new Command(std::move(action), std::move(canExecute), this);
+    };
+    m_showChangelogCommand = make([this] { ShowChangelog(); });
+    m_getItCommand = MakeAsyncCommand([this](std::stop_token stop) { return GetItAsync(stop); },
+                                      [this] { return CanStartAction() && !IsConfirmingBreakingUpdate() && CanGetIt(); });
     // Cancels the product's running get-it action, whichever row of the product started it.
-    if (!m_getItCancelCommand)
-        m_getItCancelCommand =
-            new Command([self] { self->m_op->Cancel(); }, [self] { return self->m_op->CanCancel(); }, self);
-    return m_getItCancelCommand;
-}
-
-AsyncCommand* ProductRowViewModel::ConfirmBreakingUpdateCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_confirmBreakingUpdateCommand)
-        m_confirmBreakingUpdateCommand = self->MakeAsyncCommand(
-            [self](std::stop_token stop) { return self->ConfirmBreakingUpdateAsync(stop); },
-            [self] { return self->CanStartAction() && self->IsConfirmingBreakingUpdate(); });
-    return m_confirmBreakingUpdateCommand;
-}
-
-Command* ProductRowViewModel::DismissBreakingUpdateConfirmCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_dismissBreakingUpdateConfirmCommand)
-        m_dismissBreakingUpdateConfirmCommand = new Command([self] { self->DismissBreakingUpdateConfirm(); }, {}, self);
-    return m_dismissBreakingUpdateConfirmCommand;
-}
-
-Command* ProductRowViewModel::UninstallCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_uninstallCommand)
-        m_uninstallCommand = new Command(
-            [self] { self->Uninstall(); },
-            [self] {
-                return self->CanStartAction() && self->m_status.UninstallCommand.has_value()
-                    && !self->IsConfirmingUninstall();
-            },
-            self);
-    return m_uninstallCommand;
-}
-
-AsyncCommand* ProductRowViewModel::ConfirmUninstallCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_confirmUninstallCommand)
-        m_confirmUninstallCommand = self->MakeAsyncCommand(
-            [self](std::stop_token stop) { return self->ConfirmUninstallAsync(stop); },
-            [self] { return self->CanStartAction() && self->m_status.UninstallCommand.has_value(); });
-    return m_confirmUninstallCommand;
-}
-
-Command* ProductRowViewModel::DismissUninstallConfirmCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_dismissUninstallConfirmCommand)
-        m_dismissUninstallConfirmCommand = new Command([self] { self->DismissUninstallConfirm(); }, {}, self);
-    return m_dismissUninstallConfirmCommand;
-}
-
-Command* ProductRowViewModel::SkipVersionCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_skipVersionCommand)
-        m_skipVersionCommand = new Command([self] { self->SkipVersion(); },
-                                           [self] { return self->CanSkip() && self->CanStartAction(); }, self);
-    return m_skipVersionCommand;
-}
-
-Command* ProductRowViewModel::UnskipVersionCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_unskipVersionCommand)
-        m_unskipVersionCommand = new Command(
-            [self] { self->UnskipVersion(); },
-            [self] { return self->IsSkipped() && self->m_context.SetSkippedVersion && self->CanStartAction(); }, self);
-    return m_unskipVersionCommand;
-}
-
-AsyncCommand* ProductRowViewModel::ConfirmReleaseCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_confirmReleaseCommand)
-        m_confirmReleaseCommand =
-            self->MakeAsyncCommand([self](std::stop_token stop) { return self->ConfirmReleaseAsync(stop); },
-                                   [self] { return self->CanStartAction() && self->IsConfirmingRelease(); });
-    return m_confirmReleaseCommand;
-}
-
-Command* ProductRowViewModel::DismissReleaseConfirmCommand() const
-{
-    auto* self = const_cast<ProductRowViewModel*>(this);
-    if (!m_dismissReleaseConfirmCommand)
-        m_dismissReleaseConfirmCommand = new Command([self] { self->DismissReleaseConfirm(); }, {}, self);
-    return m_dismissReleaseConfirmCommand;
+    m_getItCancelCommand = make([this] { m_op->Cancel(); }, [this] { return m_op->CanCancel(); });
+    m_confirmBreakingUpdateCommand =
+        MakeAsyncCommand([this](std::stop_token stop) { return ConfirmBreakingUpdateAsync(stop); },
+                         [this] { return CanStartAction() && IsConfirmingBreakingUpdate(); });
+    m_dismissBreakingUpdateConfirmCommand = make([this] { DismissBreakingUpdateConfirm(); });
+    m_uninstallCommand = make([this] { Uninstall(); },
+                              [this] {
+                                  return CanStartAction() && m_status.UninstallCommand.has_value()
+                                      && !IsConfirmingUninstall();
+                              });
+    m_confirmUninstallCommand =
+        MakeAsyncCommand([this](std::stop_token stop) { return ConfirmUninstallAsync(stop); },
+                         [this] { return CanStartAction() && m_status.UninstallCommand.has_value(); });
+    m_dismissUninstallConfirmCommand = make([this] { DismissUninstallConfirm(); });
+    m_skipVersionCommand = make([this] { SkipVersion(); }, [this] { return CanSkip() && CanStartAction(); });
+    m_unskipVersionCommand = make([this] { UnskipVersion(); },
+                                  [this] { return IsSkipped() && m_context.SetSkippedVersion && CanStartAction(); });
+    m_confirmReleaseCommand = MakeAsyncCommand([this](std::stop_token stop) { return ConfirmReleaseAsync(stop); },
+                                               [this] { return CanStartAction() && IsConfirmingRelease(); });
+    m_dismissReleaseConfirmCommand = make([this] { DismissReleaseConfirm(); });
 }
 
 // ---- simple operations ----------------------------------------------------------------------
 
 void ProductRowViewModel::ShowChangelog()
 {
-    if (m_showChangelog)
-        m_showChangelog(this);
+    if (m_context.ShowChangelog)
+        m_context.ShowChangelog(this);
 }
 
 bool ProductRowViewModel::IsWebAddress(const QString& address)

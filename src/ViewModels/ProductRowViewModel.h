@@ -125,27 +125,24 @@ class ProductRowViewModel : public QObject {
     Q_PROPERTY(Quenmark::Command* DismissReleaseConfirmCommand READ DismissReleaseConfirmCommand CONSTANT)
 
 public:
-    using ChangelogCallback = std::function<void(ProductRowViewModel*)>;
-    // The main view model's refresh; the future finishes when the refresh has ended.
-    using RefreshCallback = std::function<QFuture<void>()>;
-    using TargetProvider = std::function<std::optional<MacInstallDestination>()>;
+    using ChangelogCallback = RowContext::ChangelogCallback;
+    using RefreshCallback = RowContext::RefreshCallback;
+    using TargetProvider = RowContext::TargetProvider;
 
-    ProductRowViewModel(ProductStatus status, ChangelogCallback showChangelog,
-                        ProductInstaller installer, ProductArtService pictureService, bool isNewProduct,
-                        RefreshCallback refresh, TargetProvider targetProvider, RowContext context,
-                        QObject* parent = nullptr);
+    ProductRowViewModel(ProductStatus status, RowContext context, QObject* parent = nullptr);
     ~ProductRowViewModel() override;
 
     const ProductStatus& Status() const { return m_status; }
     // Whether the row asks for a Mac install destination (a plug-in or one of its add-ons).
-    bool HasTargetProvider() const { return bool(m_targetProvider); }
+    bool HasTargetProvider() const { return bool(m_context.Target); }
 
     // Observable state.
     // The picture is neither chosen nor decoded while the row is built: the first read of
     // Screenshot (a card about to be shown) chooses and decodes it on the thread pool, and
     // screenshotChanged announces it. Until then the row has none.
     const std::optional<QImage>& Screenshot() const { return m_screenshot; }
-    QImage ScreenshotImage() const;
+    // The property's read: not const, as it starts the picture's loading.
+    QImage ScreenshotImage();
     bool HasScreenshot() const { return m_screenshot.has_value(); }
     // Starts choosing and decoding the picture, unless that has begun already.
     void LoadPicture();
@@ -179,7 +176,7 @@ public:
     QString KindLabel() const;
     QString InstalledVersion() const;
     QString AvailableVersion() const;
-    bool IsNewProduct() const { return m_isNewProduct; }
+    bool IsNewProduct() const { return m_context.IsNewProduct; }
     bool IsUpdate() const { return m_status.Status == RowStatus::UpdateAvailable; }
     bool IsOk() const { return m_status.Status == RowStatus::UpToDate; }
     bool IsMuted() const;
@@ -208,19 +205,19 @@ public:
     QList<ChangeLine> ReleasesUndone() const;
     QVariantList ReleasesUndoneList() const;
 
-    // Commands, each created on first use and then kept.
-    Command* ShowChangelogCommand() const;
-    AsyncCommand* GetItCommand() const;
-    Command* GetItCancelCommand() const;
-    AsyncCommand* ConfirmBreakingUpdateCommand() const;
-    Command* DismissBreakingUpdateConfirmCommand() const;
-    Command* UninstallCommand() const;
-    AsyncCommand* ConfirmUninstallCommand() const;
-    Command* DismissUninstallConfirmCommand() const;
-    Command* SkipVersionCommand() const;
-    Command* UnskipVersionCommand() const;
-    AsyncCommand* ConfirmReleaseCommand() const;
-    Command* DismissReleaseConfirmCommand() const;
+    // The commands, made with the row.
+    Command* ShowChangelogCommand() const { return m_showChangelogCommand; }
+    AsyncCommand* GetItCommand() const { return m_getItCommand; }
+    Command* GetItCancelCommand() const { return m_getItCancelCommand; }
+    AsyncCommand* ConfirmBreakingUpdateCommand() const { return m_confirmBreakingUpdateCommand; }
+    Command* DismissBreakingUpdateConfirmCommand() const { return m_dismissBreakingUpdateConfirmCommand; }
+    Command* UninstallCommand() const { return m_uninstallCommand; }
+    AsyncCommand* ConfirmUninstallCommand() const { return m_confirmUninstallCommand; }
+    Command* DismissUninstallConfirmCommand() const { return m_dismissUninstallConfirmCommand; }
+    Command* SkipVersionCommand() const { return m_skipVersionCommand; }
+    Command* UnskipVersionCommand() const { return m_unskipVersionCommand; }
+    AsyncCommand* ConfirmReleaseCommand() const { return m_confirmReleaseCommand; }
+    Command* DismissReleaseConfirmCommand() const { return m_dismissReleaseConfirmCommand; }
 
     // Operations.
     void ShowChangelog();
@@ -298,17 +295,12 @@ private:
     void OnOperationErrorChanged();
     bool CanStartAction() const { return !m_op->IsBusy() && !m_op->IsInstallerRunning(); }
     const EarlierRelease* FindEarlierRelease(const QString& version) const;
+    void MakeCommands();
     AsyncCommand* MakeAsyncCommand(AsyncCommand::Action action, AsyncCommand::Rule canExecute);
     // An unexpected failure of an action: shown where an outcome's failure would be.
     void ShowUnexpectedError(const QString& message);
 
     ProductStatus m_status;
-    ChangelogCallback m_showChangelog;
-    ProductInstaller m_installer;
-    ProductArtService m_pictureService;
-    bool m_isNewProduct = false;
-    RefreshCallback m_refresh;
-    TargetProvider m_targetProvider;
     RowContext m_context;
 
     std::optional<QImage> m_screenshot;
@@ -321,18 +313,18 @@ private:
     ProductOperation* m_op = nullptr;
     bool m_hadOperationError = false;
 
-    mutable Command* m_showChangelogCommand = nullptr;
-    mutable AsyncCommand* m_getItCommand = nullptr;
-    mutable Command* m_getItCancelCommand = nullptr;
-    mutable AsyncCommand* m_confirmBreakingUpdateCommand = nullptr;
-    mutable Command* m_dismissBreakingUpdateConfirmCommand = nullptr;
-    mutable Command* m_uninstallCommand = nullptr;
-    mutable AsyncCommand* m_confirmUninstallCommand = nullptr;
-    mutable Command* m_dismissUninstallConfirmCommand = nullptr;
-    mutable Command* m_skipVersionCommand = nullptr;
-    mutable Command* m_unskipVersionCommand = nullptr;
-    mutable AsyncCommand* m_confirmReleaseCommand = nullptr;
-    mutable Command* m_dismissReleaseConfirmCommand = nullptr;
+    Command* m_showChangelogCommand = nullptr;
+    AsyncCommand* m_getItCommand = nullptr;
+    Command* m_getItCancelCommand = nullptr;
+    AsyncCommand* m_confirmBreakingUpdateCommand = nullptr;
+    Command* m_dismissBreakingUpdateConfirmCommand = nullptr;
+    Command* m_uninstallCommand = nullptr;
+    AsyncCommand* m_confirmUninstallCommand = nullptr;
+    Command* m_dismissUninstallConfirmCommand = nullptr;
+    Command* m_skipVersionCommand = nullptr;
+    Command* m_unskipVersionCommand = nullptr;
+    AsyncCommand* m_confirmReleaseCommand = nullptr;
+    Command* m_dismissReleaseConfirmCommand = nullptr;
 };
 
 } // namespace Quenmark

@@ -47,9 +47,9 @@ QFuture<void> ProductRowViewModel::DownloadAndInstallAsync(std::stop_token stop,
     QFuture<void> run = RunOperationAsync(
         [this, isSelf, succeeded](std::stop_token actionStop) {
             std::optional<MacInstallDestination> destination;
-            if (!isSelf && m_targetProvider)
-                destination = m_targetProvider();
-            return m_installer
+            if (!isSelf && m_context.Target)
+                destination = m_context.Target();
+            return m_context.Installer
                 .RunAsync(m_status.ProductId, *m_status.DownloadArtifact, MakeProgress(), actionStop, isSelf,
                           destination, MakeExitNotice())
                 .then([succeeded](const InstallOutcome& outcome) {
@@ -82,9 +82,9 @@ QFuture<void> ProductRowViewModel::ConfirmReleaseAsync(std::stop_token stop)
     return RunOperationAsync(
         [this, installer](std::stop_token actionStop) {
             std::optional<MacInstallDestination> destination;
-            if (m_targetProvider)
-                destination = m_targetProvider();
-            return m_installer.RunAsync(m_status.ProductId, installer, MakeProgress(), actionStop, false, destination,
+            if (m_context.Target)
+                destination = m_context.Target();
+            return m_context.Installer.RunAsync(m_status.ProductId, installer, MakeProgress(), actionStop, false, destination,
                                         MakeExitNotice());
         },
         stop, true);
@@ -100,7 +100,7 @@ QFuture<void> ProductRowViewModel::ConfirmUninstallAsync(std::stop_token stop)
         return QtFuture::makeReadyFuture();
     return RunOperationAsync(
         [this](std::stop_token actionStop) {
-            return m_installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), actionStop,
+            return m_context.Installer.UninstallAsync(*m_status.UninstallCommand, MakeProgress(), actionStop,
                                               MakeExitNotice());
         },
         stop);
@@ -119,7 +119,7 @@ QFuture<void> ProductRowViewModel::RunOperationAsync(Action operation, std::stop
     // The state belongs to the product, not to this row: a refresh may replace the row meanwhile,
     // and the row that replaces it shows how the action ends.
     const QPointer<ProductOperation> op(m_op);
-    const RefreshCallback refresh = m_refresh;
+    const RefreshCallback refresh = m_context.Refresh;
     return running
         .then(UiThread(),
               [op, action, refresh, closesProgram](const InstallOutcome& outcome) {
@@ -166,7 +166,7 @@ QFuture<void> ProductRowViewModel::RunOperationAsync(Action operation, std::stop
 ProductInstaller::AfterStoppedWait ProductRowViewModel::MakeExitNotice()
 {
     // A cancelled wait leaves the program running; once it exits, the product is detected again.
-    return m_op->MakeExitNotice(m_op->CurrentAction(), m_refresh);
+    return m_op->MakeExitNotice(m_op->CurrentAction(), m_context.Refresh);
 }
 
 ProgressSink ProductRowViewModel::MakeProgress()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quenmark.Styles
+import Quenmark.ViewModels
 import Quenmark.Views
 import "Names.js" as Names
 
@@ -57,13 +58,13 @@ ThemedBorder {
         // The picture on the hatch, a line below it.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 168
+            Layout.preferredHeight: PictureSizes.CardPictureHeight + 12 + 13
             HatchBackdrop {
                 anchors.fill: parent
                 topRadius: 9
             }
-            // At most 262 × 143: ImagePictureLoader keeps pictures no larger than that (times the
-            // pixel ratio), so a change here goes there too.
+            // Within PictureSizes' card picture box, which ImagePictureLoader keeps pictures to
+            // (times the pixel ratio): the height is the box's, the width the card's inside.
             ProductPicture {
                 objectName: "picture"
                 anchors.fill: parent

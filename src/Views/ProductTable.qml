@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import Quenmark.Styles
+import Quenmark.ViewModels
 import Quenmark.Views
 
 // The rows as a table of six columns under a header. At least 820 wide: a narrower window scrolls
@@ -60,7 +61,7 @@ Flickable {
             var w = nameMetrics.advanceWidth(row.Name) + (row.HasDescription ? 10 + 20 : 0)
             if (w > widest) widest = w
         }
-        productColumnWidth = Math.max(160, Math.ceil(12 + 44 + 10 + widest + 16))
+        productColumnWidth = Math.max(160, Math.ceil(12 + PictureSizes.ThumbnailSide + 10 + widest + 16))
         measureActions()
     }
     // The widest actions of the rows made now. Asked again whenever a row's actions change, and

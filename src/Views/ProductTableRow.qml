@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quenmark.Styles
+import Quenmark.ViewModels
 import Quenmark.Views
 import "Names.js" as Names
 
@@ -75,8 +76,8 @@ ThemedBorder {
                     spacing: 10
                     // ImagePictureLoader keeps every picture large enough to fill this square.
                     ProductPicture {
-                        width: 44
-                        height: 44
+                        width: PictureSizes.ThumbnailSide
+                        height: PictureSizes.ThumbnailSide
                         anchors.verticalCenter: parent.verticalCenter
                         holder: line.row
                         image: line.row.Screenshot
@@ -155,7 +156,7 @@ ThemedBorder {
         Text {
             objectName: "error"
             Layout.fillWidth: true
-            Layout.leftMargin: Math.max(12 + 44 + 10, line.viewLeft + 12)
+            Layout.leftMargin: Math.max(12 + PictureSizes.ThumbnailSide + 10, line.viewLeft + 12)
             Layout.rightMargin: line.width - line.viewRight + 12
             Layout.bottomMargin: 10
             visible: line.row.HasOperationError

@@ -81,19 +81,20 @@ private:
     {
         if (packagedFolder.isEmpty())
             packagedFolder = Path(QStringLiteral("packaged/"));
-        RowContext context{std::make_shared<const ImagePictureLoader>(packagedFolder), m_home->DataFolder(),
-                           std::make_shared<const QList<QString>>(),
-                           [this](int code) { m_events.append(QStringLiteral("quit %1").arg(code)); }};
-        return std::make_unique<ProductRowViewModel>(
-            status, [this](ProductRowViewModel*) { m_events.append(QStringLiteral("changelog")); }, *m_installer,
-            *m_pictures, false,
-            [this] {
-                m_events.append(QStringLiteral("refresh"));
-                if (m_onRefresh)
-                    m_onRefresh();
-                return QtFuture::makeReadyFuture();
-            },
-            ProductRowViewModel::TargetProvider(), std::move(context));
+        RowContext context{.Installer = *m_installer,
+                           .PictureService = *m_pictures,
+                           .PictureDecoder = std::make_shared<const ImagePictureLoader>(packagedFolder),
+                           .CatalogNames = std::make_shared<const QList<QString>>(),
+                           .Quit = [this](int code) { m_events.append(QStringLiteral("quit %1").arg(code)); },
+                           .ShowChangelog = [this](ProductRowViewModel*) { m_events.append(QStringLiteral("changelog")); },
+                           .Refresh =
+                               [this] {
+                                   m_events.append(QStringLiteral("refresh"));
+                                   if (m_onRefresh)
+                                       m_onRefresh();
+                                   return QtFuture::makeReadyFuture();
+                               }};
+        return std::make_unique<ProductRowViewModel>(status, std::move(context));
     }
 
     // Runs the event loop until `done`, or for at most ten seconds: false then.

@@ -3,6 +3,8 @@
 // Stand-ins for the view models with the same property names, every one writable, so that a QML
 // test sets a state directly and looks at what the window shows. Only the window's side is under
 // test here; the view models have tests of their own. Each property notifies through `changed`.
+// FakeViewModelsTests holds them to the real view models: a property or method one has and the
+// other lacks fails there.
 
 #include "ViewModels/ObjectListModel.h"
 

@@ -21,6 +21,8 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quenmark_StylesPlugin)
+// The views take their picture sizes from it.
+Q_IMPORT_QML_PLUGIN(Quenmark_ViewModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Quenmark_ViewsPlugin)
 
 namespace {

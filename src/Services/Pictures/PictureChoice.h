@@ -4,7 +4,6 @@
 // implements PictureLoader with its bitmap type (QImage in the window), so the core stays on
 // QtCore and the order of sources is tested here with a plain stand-in.
 
-#include "Services/Common/DataFolders.h"
 #include "Services/Common/SafeFileName.h"
 #include "Services/Pictures/ProductArtService.h"
 #include "Services/Status/ProductStatus.h"
@@ -49,15 +48,16 @@ inline const QString& FallbackPictureId()
 // not, and nothing is fetched: the site sent that file); else the fallback picture while the
 // picture is fetched. An id that is not a plain file-name component gets the fallback and no
 // fetch, since it can be neither a packaged name nor a cache file.
+// `art` is the service that fetches the pictures: its cache is the one looked in.
 template <typename Picture>
 PictureChoice<Picture> ChoosePicture(const QString& id, const PictureLoader<Picture>& loader,
-                                     const QString& dataFolder = DataFolders::Default())
+                                     const ProductArtService& art)
 {
     if (!SafeFileName::IsPlain(id))
         return {loader.LoadEmbedded(FallbackPictureId()), false};
     if (std::optional<Picture> packaged = loader.LoadEmbedded(id))
         return {std::move(packaged), false};
-    if (const std::optional<QString> cached = ProductArtService::CachedPath(id, dataFolder))
+    if (const std::optional<QString> cached = art.CachedPath(id))
         return {loader.LoadFile(*cached), false};
     return {loader.LoadEmbedded(FallbackPictureId()), true};
 }

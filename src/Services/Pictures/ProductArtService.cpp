@@ -33,9 +33,9 @@ ProductArtService::ProductArtService(QString siteBase, std::chrono::milliseconds
 {
 }
 
-std::optional<QString> ProductArtService::CachedPath(QStringView id, const QString& dataFolder)
+std::optional<QString> ProductArtService::CachedPath(QStringView id) const
 {
-    const std::optional<QString> file = CacheFileOf(DataFolders::ScreenshotsFolder(dataFolder), id);
+    const std::optional<QString> file = CacheFileOf(CacheFolder(), id);
     if (!file || !QFileInfo(*file).isFile())
         return std::nullopt;
     return file;

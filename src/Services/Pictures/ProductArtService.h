@@ -34,9 +34,9 @@ public:
                                std::chrono::milliseconds timeout = DefaultTimeout,
                                QString dataFolder = DataFolders::Default());
 
-    // The cached picture of `id` in `dataFolder` when that file exists; nothing otherwise, and
-    // nothing for an id that is not a plain file-name component.
-    static std::optional<QString> CachedPath(QStringView id, const QString& dataFolder = DataFolders::Default());
+    // The cached picture of `id` when that file exists; nothing otherwise, and nothing for an id
+    // that is not a plain file-name component.
+    std::optional<QString> CachedPath(QStringView id) const;
 
     // Runs Fetch on the thread pool.
     QFuture<std::optional<QString>> FetchAsync(const QString& id, std::stop_token stop = {}) const;

@@ -43,6 +43,11 @@ public:
 class PictureChoiceTest : public ::testing::Test {
 protected:
     QString DataFolder() const { return m_temp.path(); }
+    // The service whose cache the choice looks in; nothing is fetched here.
+    ProductArtService Art() const
+    {
+        return ProductArtService(QStringLiteral("http://127.0.0.1:9/"), ProductArtService::DefaultTimeout, DataFolder());
+    }
 
     QString Cache(const QString& id, const QByteArray& bytes) const
     {
@@ -61,7 +66,7 @@ protected:
 TEST_F(PictureChoiceTest, APackagedPictureWinsOverACachedOneAndNeedsNoFetch)
 {
     Cache(QStringLiteral("the-hall"), Signature + "cached");
-    const auto choice = ChoosePicture(QStringLiteral("the-hall"), m_loader, DataFolder());
+    const auto choice = ChoosePicture(QStringLiteral("the-hall"), m_loader, Art());
     EXPECT_EQ(choice.Screenshot, Signature + "hall");
     EXPECT_FALSE(choice.StartFetch);
     EXPECT_TRUE(m_loader.FilesAsked.isEmpty());
@@ -70,7 +75,7 @@ TEST_F(PictureChoiceTest, APackagedPictureWinsOverACachedOneAndNeedsNoFetch)
 TEST_F(PictureChoiceTest, ACachedPictureIsShownWithoutAFetch)
 {
     const QString path = Cache(QStringLiteral("the-barn"), Signature + "barn");
-    const auto choice = ChoosePicture(QStringLiteral("the-barn"), m_loader, DataFolder());
+    const auto choice = ChoosePicture(QStringLiteral("the-barn"), m_loader, Art());
     EXPECT_EQ(choice.Screenshot, Signature + "barn");
     EXPECT_FALSE(choice.StartFetch);
     EXPECT_EQ(m_loader.FilesAsked, QStringList{path});
@@ -79,14 +84,14 @@ TEST_F(PictureChoiceTest, ACachedPictureIsShownWithoutAFetch)
 TEST_F(PictureChoiceTest, ACachedFileThatDoesNotDecodeShowsNothingAndFetchesNothing)
 {
     Cache(QStringLiteral("the-barn"), "<html>");
-    const auto choice = ChoosePicture(QStringLiteral("the-barn"), m_loader, DataFolder());
+    const auto choice = ChoosePicture(QStringLiteral("the-barn"), m_loader, Art());
     EXPECT_EQ(choice.Screenshot, std::nullopt);
     EXPECT_FALSE(choice.StartFetch);
 }
 
 TEST_F(PictureChoiceTest, WithoutPackagedOrCachedPictureTheFallbackShowsWhileFetching)
 {
-    const auto choice = ChoosePicture(QStringLiteral("the-barn"), m_loader, DataFolder());
+    const auto choice = ChoosePicture(QStringLiteral("the-barn"), m_loader, Art());
     EXPECT_EQ(choice.Screenshot, Signature + "fallback");
     EXPECT_TRUE(choice.StartFetch);
 }
@@ -94,7 +99,7 @@ TEST_F(PictureChoiceTest, WithoutPackagedOrCachedPictureTheFallbackShowsWhileFet
 TEST_F(PictureChoiceTest, AnUnsafeIdGetsTheFallbackAndNoFetch)
 {
     Cache(QStringLiteral("x"), Signature + "x");
-    const auto choice = ChoosePicture(QStringLiteral("../Screenshots/x"), m_loader, DataFolder());
+    const auto choice = ChoosePicture(QStringLiteral("../Screenshots/x"), m_loader, Art());
     EXPECT_EQ(choice.Screenshot, Signature + "fallback");
     EXPECT_FALSE(choice.StartFetch);
     EXPECT_EQ(m_loader.EmbeddedAsked, QStringList{QStringLiteral("_fallback")});

@@ -55,14 +55,14 @@ protected:
 TEST_F(ProductArtServiceTest, A200IsCachedAndFound)
 {
     m_server.Serve("/images/the-hall.png", Picture(PngBytes));
-    EXPECT_EQ(ProductArtService::CachedPath(u"the-hall", DataFolder()), std::nullopt);
+    EXPECT_EQ(Service().CachedPath(u"the-hall"), std::nullopt);
 
     const auto future = Service().FetchAsync(QStringLiteral("the-hall"));
     ASSERT_TRUE(Finishes(future));
 
     EXPECT_EQ(future.result(), CacheFile(QStringLiteral("the-hall")));
     EXPECT_EQ(ReadFile(CacheFile(QStringLiteral("the-hall"))), QByteArray::fromStdString(PngBytes));
-    EXPECT_EQ(ProductArtService::CachedPath(u"the-hall", DataFolder()), CacheFile(QStringLiteral("the-hall")));
+    EXPECT_EQ(Service().CachedPath(u"the-hall"), CacheFile(QStringLiteral("the-hall")));
     EXPECT_EQ(CachedFiles(), QStringList{QStringLiteral("the-hall.png")});
 }
 
@@ -113,7 +113,7 @@ TEST_F(ProductArtServiceTest, FailedDownloadsWriteNothing)
         const QString id = QStringLiteral("case%1").arg(index++);
         m_server.Serve("/images/" + id.toStdString() + ".png", c.Response);
         EXPECT_EQ(Service(c.Timeout).Fetch(id), std::nullopt) << c.Why;
-        EXPECT_EQ(ProductArtService::CachedPath(id, DataFolder()), std::nullopt) << c.Why;
+        EXPECT_EQ(Service().CachedPath(id), std::nullopt) << c.Why;
         EXPECT_EQ(CachedFiles(), QStringList()) << c.Why;
     }
 }
@@ -141,7 +141,7 @@ TEST_F(ProductArtServiceTest, UnsafeIdsAreRefusedWithoutARequest)
     };
     for (const QString& id : ids) {
         EXPECT_EQ(Service().Fetch(id), std::nullopt) << id.toStdString();
-        EXPECT_EQ(ProductArtService::CachedPath(id, DataFolder()), std::nullopt) << id.toStdString();
+        EXPECT_EQ(Service().CachedPath(id), std::nullopt) << id.toStdString();
     }
     EXPECT_TRUE(m_server.Requests().empty());
     EXPECT_FALSE(QFileInfo::exists(CacheFolder()));
@@ -213,13 +213,13 @@ TEST_F(ProductArtServiceTest, ACacheFolderThatCannotBeCreatedIsNoPicture)
     m_server.Serve("/images/the-hall.png", Picture(PngBytes));
 
     EXPECT_EQ(Service().Fetch(QStringLiteral("the-hall")), std::nullopt);
-    EXPECT_EQ(ProductArtService::CachedPath(u"the-hall", DataFolder()), std::nullopt);
+    EXPECT_EQ(Service().CachedPath(u"the-hall"), std::nullopt);
 }
 
 TEST_F(ProductArtServiceTest, AFolderNamedLikeAPictureIsNotACachedPicture)
 {
     QDir().mkpath(CacheFile(QStringLiteral("folder")));
-    EXPECT_EQ(ProductArtService::CachedPath(u"folder", DataFolder()), std::nullopt);
+    EXPECT_EQ(Service().CachedPath(u"folder"), std::nullopt);
 }
 
 } // namespace
