@@ -42,41 +42,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/site" "$work/downloads" "$work/nginx"
+mkdir -p "$work/site" "$work/downloads"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/site/big.bin"
 head -c "$((small_mib * 1024 * 1024))" /dev/urandom >"$work/site/small.bin"
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 port=$(free_port)
 slow_port=$(free_port)
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  sendfile on;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server {
-    listen 127.0.0.1:$port;
-    root $work/site;
-  }
-  server {
-    listen 127.0.0.1:$slow_port;
-    root $work/site;
-    limit_rate $resume_rate;
-    access_log $work/nginx/slow-access.log;
-  }
-}
-CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+# A second server, behind a rate limit, logs its requests: the resumed run must ask for a range.
+bash scripts/nginx-conf.sh "$work/nginx" "$port" "$work/site" --no-access-log --http 'sendfile on;' \
+  --http "server { listen 127.0.0.1:$slow_port; root $work/site; limit_rate $resume_rate; access_log $work/nginx/slow-access.log; }"
+nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
 nginx_pid=$!
 for _ in $(seq 50); do curl -sfo /dev/null "http://127.0.0.1:$port/small.bin" && break; sleep 0.1; done
 

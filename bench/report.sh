@@ -60,28 +60,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/data" "$work/site" "$work/nginx"
+mkdir -p "$work/data" "$work/site"
 
 # nginx serves $work/site/catalog.json, a link switched from one generated catalog to the next;
 # plain bytes (no compression), so the figures are those of our own reading.
-cat >"$work/nginx/nginx.conf" <<EOF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-events { worker_connections 64; }
-http {
-    access_log off;
-    client_body_temp_path $work/nginx/client_body;
-    proxy_temp_path $work/nginx/proxy;
-    fastcgi_temp_path $work/nginx/fastcgi;
-    uwsgi_temp_path $work/nginx/uwsgi;
-    scgi_temp_path $work/nginx/scgi;
-    types { application/json json; }
-    server { listen 127.0.0.1:$port; root $work/site; }
-}
-EOF
+bash scripts/nginx-conf.sh "$work/nginx" "$port" "$work/site" --no-access-log --types 'application/json json;'
 "$nginx" -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
 nginx_pid=$!
 for _ in $(seq 100); do port_in_use "$port" && break; sleep 0.1; done

@@ -204,37 +204,14 @@ start_server() {
   refuse_taken_port "$port"
   nginx=$(command -v nginx || echo /usr/sbin/nginx)
   [ -x "$nginx" ] || fail "nginx is missing: it serves the demo site (scripts/install-deps.sh installs nginx-light)"
-  mkdir -p "$run/tmp"
-  cat >"$run/nginx.conf" <<CONF
-# Written by scripts/demo-site.sh: the demo site on loopback, one process as the calling user.
-daemon on;
-master_process off;
-worker_processes 1;
-pid "$run/nginx.pid";
-error_log "$run/error.log" warn;
-events { worker_connections 64; }
-http {
-    access_log "$run/access.log";
-    client_body_temp_path "$run/tmp/client_body";
-    proxy_temp_path "$run/tmp/proxy";
-    fastcgi_temp_path "$run/tmp/fastcgi";
-    uwsgi_temp_path "$run/tmp/uwsgi";
-    scgi_temp_path "$run/tmp/scgi";
-    types { application/json json; text/html html; image/png png; application/octet-stream exe; }
-    default_type application/octet-stream;
-    # As a real site would: the catalog and the pages compressed, installers and pictures as they are.
-    gzip on;
-    gzip_types application/json;
-    gzip_vary on;
-    server {
-        listen 127.0.0.1:$port;
-        root "$site";
-        location / { try_files \$uri \$uri.html \$uri/ =404; }
-        # Installers come at about a megabit, as over a slow line, so the download's progress shows.
-        location /downloads/ { limit_rate 128k; }
-    }
-}
-CONF
+  # As a real site would: the catalog and the pages compressed, installers and pictures as they are;
+  # and the installers at about a megabit, as over a slow line, so the download's progress shows.
+  bash "$root/scripts/nginx-conf.sh" "$run" "$port" "$site" --daemon \
+    --types 'application/json json; text/html html; image/png png; application/octet-stream exe;' \
+    --default-type application/octet-stream \
+    --http 'gzip on;' --http 'gzip_types application/json;' --http 'gzip_vary on;' \
+    --server 'location / { try_files $uri $uri.html $uri/ =404; }' \
+    --server 'location /downloads/ { limit_rate 128k; }' || fail "cannot write the nginx configuration in $run"
   "$nginx" -p "$run" -e "$run/error.log" -c "$run/nginx.conf" || fail "nginx did not start: $(tail -n 3 "$run/error.log" 2>/dev/null)"
   for _ in $(seq 50); do
     port_taken "$port" && { say "serving $(site_base) from $site"; return 0; }

@@ -78,40 +78,29 @@ std::string NginxServer::BaseUrl() const
 bool NginxServer::TryStart(const QString& root, const QString& serverDirectives, int port)
 {
     const QString dir = m_dir.path();
-    const QString module = BrotliModule();
-    QString config = QStringLiteral(R"(daemon off;
-master_process off;
-worker_processes 1;
-pid %1/nginx.pid;
-error_log %1/error.log warn;
-%2
-events { worker_connections 64; }
-http {
-    log_format probe '$request_uri $status $sent_http_content_encoding';
-    access_log %1/access.log probe;
-    client_body_temp_path %1/client_body;
-    proxy_temp_path %1/proxy;
-    fastcgi_temp_path %1/fastcgi;
-    uwsgi_temp_path %1/uwsgi;
-    scgi_temp_path %1/scgi;
-    types { application/json json; text/plain txt; application/octet-stream exe pkg; image/png png; }
-    default_type application/octet-stream;
-    server {
-        listen 127.0.0.1:%3;
-        root %4;
-%5
-    }
-}
-)")
-                         .arg(dir, module.isEmpty() ? QString() : QStringLiteral("load_module %1;").arg(module))
-                         .arg(port)
-                         .arg(root, serverDirectives);
-    QFile file(dir + QStringLiteral("/nginx.conf"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config.toUtf8()) < 0) {
-        m_failure = QStringLiteral("cannot write the nginx configuration");
+    // The one writer of nginx configurations, shared with the demo site and the benchmarks.
+    QStringList arguments{QStringLiteral(QUENMARK_FIXTURES_DIR "/../../scripts/nginx-conf.sh"),
+                          dir,
+                          QString::number(port),
+                          root,
+                          QStringLiteral("--log-format"),
+                          QStringLiteral("$request_uri $status $sent_http_content_encoding"),
+                          QStringLiteral("--types"),
+                          QStringLiteral("application/json json; text/plain txt; application/octet-stream exe pkg; image/png png;"),
+                          QStringLiteral("--default-type"),
+                          QStringLiteral("application/octet-stream")};
+    if (const QString module = BrotliModule(); !module.isEmpty())
+        arguments << QStringLiteral("--module") << module;
+    if (!serverDirectives.isEmpty())
+        arguments << QStringLiteral("--server") << serverDirectives.trimmed();
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::MergedChannels);
+    writer.start(QStringLiteral("bash"), arguments);
+    if (!writer.waitForFinished(10000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0) {
+        const QString output = QString::fromLocal8Bit(writer.readAll());
+        m_failure = QStringLiteral("cannot write the nginx configuration: ") + (output.isEmpty() ? writer.errorString() : output);
         return false;
     }
-    file.close();
     QFile::remove(dir + QStringLiteral("/error.log"));
 
     m_process.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,9 +1,9 @@
 #pragma once
 
 // A real nginx on a loopback port, run by a test: a single foreground process (no daemon, no
-// master) whose configuration, pid file, logs and temporary folders all live in a temporary
-// folder. It serves a folder of files; extra directives can be added to its server block. The
-// destructor stops it, also when the test fails.
+// master) whose configuration (written by scripts/nginx-conf.sh), pid file, logs and temporary
+// folders all live in a temporary folder. It serves a folder of files; extra directives can be
+// added to its server block. The destructor stops it, also when the test fails.
 
 #include <QProcess>
 #include <QString>
