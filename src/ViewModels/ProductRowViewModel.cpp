@@ -141,7 +141,7 @@ void ProductRowViewModel::SetScreenshot(std::optional<QImage> picture)
     emit screenshotChanged();
 }
 
-// ---- observable state -----------------------------------------------------------------------
+// ---- state the window binds to ------------------------------------------------------------
 
 bool ProductRowViewModel::ShowUninstallLink() const
 {

@@ -136,7 +136,7 @@ public:
     // Whether the row asks for a Mac install destination (a plug-in or one of its add-ons).
     bool HasTargetProvider() const { return bool(m_context.Target); }
 
-    // Observable state.
+    // State the window binds to.
     // The picture is neither chosen nor decoded while the row is built: the first read of
     // Screenshot (a card about to be shown) chooses and decodes it on the thread pool, and
     // screenshotChanged announces it. Until then the row has none.

@@ -232,13 +232,14 @@ private slots:
         for (const QString& name : names)
             RowOf(*vm, name)->GetItCommand()->Execute();
 
-        // All three installers run at once: waiting for one holds no pool thread.
+        // All three installers run at once: waiting for one holds no pool thread. A row says its
+        // installer runs as it starts it, a moment before the stand-in Wine has logged the start.
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (const QString& name : names)
                     if (!RowOf(*vm, name)->IsInstallerRunning())
                         return false;
-                return true;
+                return WineLog().size() >= 3;
             },
             30000));
         QCOMPARE(WineLog().size(), 3);
