@@ -50,8 +50,8 @@ ThemedButton {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         contentWidth: Math.min(flyoutText.implicitWidth, 280)
         background: Rectangle {
-            color: QuenmarkTheme.BrushPanel
-            border.color: QuenmarkTheme.BrushBorder
+            color: QuenmarkTheme.ColorPanel
+            border.color: QuenmarkTheme.ColorBorder
             border.width: 1
             radius: 6
         }

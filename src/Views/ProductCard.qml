@@ -78,7 +78,7 @@ ThemedBorder {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 1
-                color: QuenmarkTheme.BrushBorder
+                color: QuenmarkTheme.ColorBorder
             }
         }
 
@@ -126,7 +126,7 @@ ThemedBorder {
                     Layout.fillWidth: true
                     label: "Available version:"
                     value: card.row.AvailableVersion
-                    valueColor: QuenmarkTheme.BrushAmber
+                    valueColor: QuenmarkTheme.ColorAmber
                 }
             }
         }
@@ -277,7 +277,7 @@ ThemedBorder {
                 visible: card.row.HasOperationError
                 text: card.row.OperationError
                 textFormat: Text.PlainText
-                color: QuenmarkTheme.BrushRust
+                color: QuenmarkTheme.ColorRust
                 font.pointSize: QuenmarkTheme.pt(11.5)
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage

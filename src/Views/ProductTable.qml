@@ -194,7 +194,7 @@ Flickable {
             HeaderText {
                 objectName: "label"
                 text: cell.text
-                color: cell.sorted || cell.hovered ? QuenmarkTheme.BrushAmber : QuenmarkTheme.BrushTextMuted
+                color: cell.sorted || cell.hovered ? QuenmarkTheme.ColorAmber : QuenmarkTheme.ColorTextMuted
                 Accessible.ignored: true
             }
             Text {
@@ -203,7 +203,7 @@ Flickable {
                 visible: cell.sorted
                 text: cell.descending ? "\u25BC" : "\u25B2"
                 textFormat: Text.PlainText
-                color: QuenmarkTheme.BrushAmber
+                color: QuenmarkTheme.ColorAmber
                 font.pointSize: QuenmarkTheme.pt(8)
                 verticalAlignment: Text.AlignVCenter
                 Accessible.ignored: true

@@ -82,7 +82,7 @@ ThemedBorder {
                         image: line.row.Screenshot
                         crop: true
                         radius: 4
-                        backdrop: QuenmarkTheme.BrushShot
+                        backdrop: QuenmarkTheme.ColorShot
                     }
                     Text {
                         objectName: "name"
@@ -91,7 +91,7 @@ ThemedBorder {
                         textFormat: Text.PlainText
                         Accessible.role: Accessible.Cell
                         Accessible.name: text
-                        color: QuenmarkTheme.BrushTextPrimary
+                        color: QuenmarkTheme.ColorTextPrimary
                         // The family the table measures names in for its first column.
                         font.family: QuenmarkTheme.FontFamily
                         font.pointSize: QuenmarkTheme.pt(15)
@@ -127,7 +127,7 @@ ThemedBorder {
                 classes: ["mono"]
                 text: line.row.AvailableVersion
                 Accessible.role: Accessible.Cell
-                color: QuenmarkTheme.BrushAmber
+                color: QuenmarkTheme.ColorAmber
                 font.pointSize: QuenmarkTheme.pt(13)
             }
             Item {
@@ -161,7 +161,7 @@ ThemedBorder {
             visible: line.row.HasOperationError
             text: line.row.OperationError
             textFormat: Text.PlainText
-            color: QuenmarkTheme.BrushRust
+            color: QuenmarkTheme.ColorRust
             font.pointSize: QuenmarkTheme.pt(11.5)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
@@ -211,7 +211,7 @@ ThemedBorder {
         Rectangle {
             width: 1
             height: parent.height
-            color: QuenmarkTheme.BrushBorder
+            color: QuenmarkTheme.ColorBorder
         }
     }
     RowLayout {

@@ -53,13 +53,11 @@ TestCase {
         mouseMove(testCase, testCase.width - 1, testCase.height - 1) // the pointer leaves every control
     }
 
-    function test_colours_and_brushes() {
+    function test_colours() {
         var names = ["Bg", "Panel", "PanelAlt", "Shot", "Border", "Amber", "AmberDim", "Teal", "TealBg", "Rust",
                      "RustBg", "TextPrimary", "TextMuted", "RowHover"]
-        for (var i = 0; i < names.length; ++i) {
+        for (var i = 0; i < names.length; ++i)
             compare(argb(QuenmarkTheme["Color" + names[i]]), sheet[names[i]], "Color" + names[i])
-            compare(argb(QuenmarkTheme["Brush" + names[i]]), sheet[names[i]], "Brush" + names[i])
-        }
     }
 
     function test_fonts() {
