@@ -35,6 +35,7 @@ class QuenmarkTheme : public QObject {
     Q_PROPERTY(QColor ColorTextPrimary READ ColorTextPrimary CONSTANT)
     Q_PROPERTY(QColor ColorTextMuted READ ColorTextMuted CONSTANT)
     Q_PROPERTY(QColor ColorRowHover READ ColorRowHover CONSTANT)
+    Q_PROPERTY(QColor ColorOverlay READ ColorOverlay CONSTANT)
 
     // The keyboard focus ring's outer (light) and inner (dark) line.
     Q_PROPERTY(QColor ColorFocusRing READ ColorFocusRing CONSTANT)
@@ -63,6 +64,7 @@ public:
     static QColor ColorTextPrimary() { return QColor::fromRgba(ThemeColors::TextPrimary); }
     static QColor ColorTextMuted() { return QColor::fromRgba(ThemeColors::TextMuted); }
     static QColor ColorRowHover() { return QColor::fromRgba(ThemeColors::RowHover); }
+    static QColor ColorOverlay() { return QColor::fromRgba(ThemeColors::Overlay); }
     static QColor ColorFocusRing() { return QColor::fromRgba(ThemeColors::FocusRing); }
     static QColor ColorFocusRingInner() { return QColor::fromRgba(ThemeColors::FocusRingInner); }
 

@@ -22,7 +22,7 @@ Popup {
     dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: "#B0000000" }
+    background: Rectangle { color: QuenmarkTheme.ColorOverlay }
 
     // The view model decides; closing by Escape asks it through its command.
     Connections {

@@ -46,7 +46,7 @@ TestCase {
         Bg: "#FF12161C", Panel: "#FF1A2029", PanelAlt: "#FF151A21", Shot: "#FF0C1014", Border: "#FF2A323D",
         Amber: "#FFD9A441", AmberDim: "#FFB98A34", Teal: "#FF4FB79E", TealBg: "#FF15352E", Rust: "#FFE08360",
         RustBg: "#FF3A241C", TextPrimary: "#FFEEF0F2", TextMuted: "#FF98A2AE", RowHover: "#FF20272F",
-        Transparent: "#00FFFFFF", OnAmber: "#FF12161C"
+        Transparent: "#00FFFFFF", OnAmber: "#FF12161C", Overlay: "#B0000000"
     })
 
     function cleanup() {
@@ -55,7 +55,7 @@ TestCase {
 
     function test_colours() {
         var names = ["Bg", "Panel", "PanelAlt", "Shot", "Border", "Amber", "AmberDim", "Teal", "TealBg", "Rust",
-                     "RustBg", "TextPrimary", "TextMuted", "RowHover"]
+                     "RustBg", "TextPrimary", "TextMuted", "RowHover", "Overlay"]
         for (var i = 0; i < names.length; ++i)
             compare(argb(QuenmarkTheme["Color" + names[i]]), sheet[names[i]], "Color" + names[i])
     }
