@@ -5,7 +5,7 @@ import Quenmark.Views
 
 // The rows as cards, 286 wide, flowing left to right and wrapping into lines; scrolls vertically
 // only. A line is as tall as its tallest card, so a card that grows (a question, an error) pushes
-// the lines below it down, as a wrap panel does.
+// the lines below it down (a Flow lays its lines out again).
 //
 // Every row has a slot that follows the list's own changes: a filter or a refresh inserts, removes
 // and moves slots, and a slot whose row is rebuilt hands its card the new row, so the cards that
