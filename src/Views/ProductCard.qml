@@ -12,8 +12,8 @@ ThemedBorder {
     required property QtObject row
 
     classes: ["card"]
-    width: 286
-    implicitHeight: Math.max(360, column.implicitHeight + topPadding + bottomPadding)
+    width: Sizes.cardWidth
+    implicitHeight: Math.max(Sizes.cardMinimumHeight, column.implicitHeight + topPadding + bottomPadding)
     Accessible.role: Accessible.Grouping
     Accessible.name: row.Name
 

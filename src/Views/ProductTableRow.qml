@@ -13,7 +13,7 @@ import "Names.js" as Names
 ThemedBorder {
     id: line
     required property QtObject row
-    property real productColumnWidth: 160
+    property real productColumnWidth: Sizes.productColumnMinimumWidth
     // The part of the row in sight, in the row's own coordinates (the table scrolls sideways).
     property real viewLeft: 0
     property real viewWidth: width
@@ -104,7 +104,7 @@ ThemedBorder {
             }
             ElidedText {
                 objectName: "kind"
-                Layout.preferredWidth: 110
+                Layout.preferredWidth: Sizes.typeColumnWidth
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["muted"]
                 text: line.row.KindLabel
@@ -113,7 +113,7 @@ ThemedBorder {
             }
             ElidedText {
                 objectName: "installedVersion"
-                Layout.preferredWidth: 110
+                Layout.preferredWidth: Sizes.versionColumnWidth
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.InstalledVersion
@@ -122,7 +122,7 @@ ThemedBorder {
             }
             ElidedText {
                 objectName: "availableVersion"
-                Layout.preferredWidth: 110
+                Layout.preferredWidth: Sizes.versionColumnWidth
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.AvailableVersion
@@ -132,7 +132,7 @@ ThemedBorder {
             }
             Item {
                 objectName: "status"
-                Layout.preferredWidth: 140
+                Layout.preferredWidth: Sizes.statusColumnWidth
                 Layout.fillHeight: true
                 Accessible.role: Accessible.Cell
                 Accessible.name: line.row.StatusText
