@@ -18,37 +18,18 @@ ThemedBorder {
     Accessible.name: row.Name
 
     // For the window's keeping of the focus with a product: which product this shows, and where
-    // the focus goes in it (the get-it button, else "Cancel", else the card itself).
+    // the focus goes in it.
     readonly property bool productDelegate: true
     readonly property string productId: row ? row.ProductId : ""
-    function takeFocus() {
-        if (getItButton.visible && getItButton.enabled) getItButton.forceActiveFocus(Qt.OtherFocusReason)
-        else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
-        else card.forceActiveFocus(Qt.OtherFocusReason)
-    }
-    // An action's end, said to a screen reader wherever its focus is.
-    function announceEnd() {
-        var window = ApplicationWindow.window
-        if (window && window.announce)
-            window.announce(row.HasOperationError ? row.Name + ": " + row.OperationError : row.Name + ": " + row.StatusText)
-    }
-    // After a question closes: back on the control that asked it, or, once that has gone (the
-    // answer started the action), where the product's focus goes.
-    function focusAfterQuestion(asker) {
-        if (asker.visible && asker.enabled) asker.forceActiveFocus(Qt.OtherFocusReason)
-        else takeFocus()
-    }
+    function takeFocus() { ProductFocus.takeFocus(card, getItButton, cancelGetIt) }
+    function announceEnd() { ProductFocus.announceEnd(ApplicationWindow.window, row) }
+    function focusAfterQuestion(asker) { ProductFocus.focusAfterQuestion(card, asker) }
     Component.onCompleted: {
         var window = ApplicationWindow.window
         if (window && window.productDelegateAdded) window.productDelegateAdded(card)
     }
 
-    // Escape answers an open question with "Cancel".
-    Keys.onEscapePressed: function (event) {
-        if (row.IsConfirmingUninstall) row.DismissUninstallConfirmCommand.Execute()
-        else if (row.IsConfirmingBreakingUpdate) row.DismissBreakingUpdateConfirmCommand.Execute()
-        else event.accepted = false
-    }
+    Keys.onEscapePressed: function (event) { event.accepted = ProductFocus.answerEscape(row) }
 
     contentItem: ColumnLayout {
         id: column
@@ -283,24 +264,14 @@ ThemedBorder {
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
-            ConfirmBox {
-                objectName: "uninstallConfirm"
+            UninstallQuestion {
                 Layout.fillWidth: true
-                visible: card.row.IsConfirmingUninstall
-                question: "Uninstall " + card.row.Name + "? This can't be undone."
-                confirmText: "Yes, uninstall"
-                confirmCommand: card.row.ConfirmUninstallCommand
-                cancelCommand: card.row.DismissUninstallConfirmCommand
+                row: card.row
                 onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, uninstallLink)
             }
-            ConfirmBox {
-                objectName: "breakingConfirm"
+            BreakingUpdateQuestion {
                 Layout.fillWidth: true
-                visible: card.row.IsConfirmingBreakingUpdate
-                question: card.row.SoundChangeNote
-                confirmText: "Update anyway"
-                confirmCommand: card.row.ConfirmBreakingUpdateCommand
-                cancelCommand: card.row.DismissBreakingUpdateConfirmCommand
+                row: card.row
                 onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, getItButton)
             }
         }
@@ -309,13 +280,6 @@ ThemedBorder {
     // "Cancel" takes the get-it button's place while the row is busy, and its keyboard focus too.
     Connections {
         target: card.row
-        function onIsBusyChanged() {
-            if (card.row.IsBusy && getItButton.activeFocus)
-                Qt.callLater(function () { if (cancelGetIt.visible) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason) })
-            // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
-            else if (!card.row.IsBusy && cancelGetIt.activeFocus)
-                Qt.callLater(card.takeFocus)
-            if (!card.row.IsBusy) Qt.callLater(card.announceEnd)
-        }
+        function onIsBusyChanged() { ProductFocus.busyChanged(card, getItButton, cancelGetIt) }
     }
 }
