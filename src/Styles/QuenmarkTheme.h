@@ -13,10 +13,9 @@
 
 namespace Quenmark {
 
-// The program's own style sheet, for QML: the 14 named colours, one brush per colour, the fonts, and
-// the look of every element and style class (see StyleSheet). QML has no brush type, so each
-// Brush… is the solid colour of its Color…; a QML colour fills a Rectangle exactly as a solid brush
-// would. The themed controls (ThemedButton, ThemedBorder, ThemedText) are built on look().
+// The program's own style sheet, for QML: the named colours, the fonts, and the look of every
+// element and style class (see StyleSheet). The themed controls (ThemedButton, ThemedBorder,
+// ThemedText) are built on look().
 class QuenmarkTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,21 +35,8 @@ class QuenmarkTheme : public QObject {
     Q_PROPERTY(QColor ColorTextPrimary READ ColorTextPrimary CONSTANT)
     Q_PROPERTY(QColor ColorTextMuted READ ColorTextMuted CONSTANT)
     Q_PROPERTY(QColor ColorRowHover READ ColorRowHover CONSTANT)
+    Q_PROPERTY(QColor ColorOverlay READ ColorOverlay CONSTANT)
 
-    Q_PROPERTY(QColor BrushBg READ ColorBg CONSTANT)
-    Q_PROPERTY(QColor BrushPanel READ ColorPanel CONSTANT)
-    Q_PROPERTY(QColor BrushPanelAlt READ ColorPanelAlt CONSTANT)
-    Q_PROPERTY(QColor BrushShot READ ColorShot CONSTANT)
-    Q_PROPERTY(QColor BrushBorder READ ColorBorder CONSTANT)
-    Q_PROPERTY(QColor BrushAmber READ ColorAmber CONSTANT)
-    Q_PROPERTY(QColor BrushAmberDim READ ColorAmberDim CONSTANT)
-    Q_PROPERTY(QColor BrushTeal READ ColorTeal CONSTANT)
-    Q_PROPERTY(QColor BrushTealBg READ ColorTealBg CONSTANT)
-    Q_PROPERTY(QColor BrushRust READ ColorRust CONSTANT)
-    Q_PROPERTY(QColor BrushRustBg READ ColorRustBg CONSTANT)
-    Q_PROPERTY(QColor BrushTextPrimary READ ColorTextPrimary CONSTANT)
-    Q_PROPERTY(QColor BrushTextMuted READ ColorTextMuted CONSTANT)
-    Q_PROPERTY(QColor BrushRowHover READ ColorRowHover CONSTANT)
     // The keyboard focus ring's outer (light) and inner (dark) line.
     Q_PROPERTY(QColor ColorFocusRing READ ColorFocusRing CONSTANT)
     Q_PROPERTY(QColor ColorFocusRingInner READ ColorFocusRingInner CONSTANT)
@@ -78,6 +64,7 @@ public:
     static QColor ColorTextPrimary() { return QColor::fromRgba(ThemeColors::TextPrimary); }
     static QColor ColorTextMuted() { return QColor::fromRgba(ThemeColors::TextMuted); }
     static QColor ColorRowHover() { return QColor::fromRgba(ThemeColors::RowHover); }
+    static QColor ColorOverlay() { return QColor::fromRgba(ThemeColors::Overlay); }
     static QColor ColorFocusRing() { return QColor::fromRgba(ThemeColors::FocusRing); }
     static QColor ColorFocusRingInner() { return QColor::fromRgba(ThemeColors::FocusRingInner); }
 

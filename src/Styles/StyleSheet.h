@@ -7,13 +7,14 @@
 namespace Quenmark {
 
 // The program's style sheet as data: an ordered list of rules, each a selector (element, classes,
-// states) and its setters. Resolve applies every matching rule in sheet order, so a later rule
+// states) and its declarations. Resolve applies every matching rule in sheet order, so a later rule
 // overrides an earlier one for the same property, just as the sheet reads.
 //
-// A rule targets one of three places. Most set the element itself. "Inner presenter" rules set what
-// a button's template draws (background, border, text) and therefore beat the button's own setters
-// whatever their order: that is how hover colours replace a primary button's amber. "Text inside"
-// rules set the texts inside a border (a chip's label) and come back under keys starting "text".
+// A rule targets one of three places. Most set the element itself. "Background and content"
+// rules set what a button's `background` and `contentItem` draw (fill, border, text) and therefore
+// beat the button's own declarations whatever their order: that is how hover colours replace a
+// primary button's amber. "Text inside" rules set the texts inside a border (a chip's label) and
+// come back under keys starting "text".
 //
 // The result always holds every key below, with a neutral default where no rule spoke, so a binding
 // never sees undefined:

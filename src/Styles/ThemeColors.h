@@ -20,6 +20,7 @@ inline constexpr QRgb RustBg = 0xFF3A241C;      // warning and confirmation boxe
 inline constexpr QRgb TextPrimary = 0xFFEEF0F2; // normal text
 inline constexpr QRgb TextMuted = 0xFF98A2AE;   // secondary text
 inline constexpr QRgb RowHover = 0xFF20272F;    // hover of table rows and buttons
+inline constexpr QRgb Overlay = 0xB0000000;     // over the window behind the changelog and "Update all"
 
 // Written straight into the rules rather than named.
 inline constexpr QRgb Transparent = 0x00FFFFFF;

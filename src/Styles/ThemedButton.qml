@@ -56,7 +56,7 @@ T.Button {
     }
 
     background: BorderShape {
-        objectName: "presenter"
+        objectName: "background"
         look: control.look
 
         Rectangle {

@@ -3,9 +3,9 @@ import QtQuick.Controls
 import Quenmark.Styles
 import Quenmark.Views
 
-// The rows as cards, 286 wide, flowing left to right and wrapping into lines; scrolls vertically
-// only. A line is as tall as its tallest card, so a card that grows (a question, an error) pushes
-// the lines below it down, as a wrap panel does.
+// The rows as cards (Sizes.cardWidth wide), flowing left to right and wrapping into lines; scrolls
+// vertically only. A line is as tall as its tallest card, so a card that grows (a question, an
+// error) pushes the lines below it down (a Flow lays its lines out again).
 //
 // Every row has a slot that follows the list's own changes: a filter or a refresh inserts, removes
 // and moves slots, and a slot whose row is rebuilt hands its card the new row, so the cards that
@@ -18,8 +18,9 @@ Flickable {
     id: view
     required property QtObject rows
 
-    // A card and its right-hand margin of 14.
-    readonly property int columns: Math.max(1, Math.floor((width + 14) / 300))
+    // A card and the room to its right.
+    readonly property int columns: Math.max(1, Math.floor((width + Sizes.cardSpacing)
+                                                          / (Sizes.cardWidth + Sizes.cardSpacing)))
     // The lines of cards.
     readonly property int count: Math.ceil(slots.count / columns)
     readonly property int keptCards: 48
@@ -172,8 +173,8 @@ Flickable {
 
     Flow {
         id: flow
-        width: view.columns * 300 - 14
-        spacing: 14
+        width: view.columns * (Sizes.cardWidth + Sizes.cardSpacing) - Sizes.cardSpacing
+        spacing: Sizes.cardSpacing
 
         Repeater {
             id: slots
@@ -185,8 +186,8 @@ Flickable {
                 readonly property int slotIndex: index
                 property Item card: null
                 property QtObject cardRow: null
-                width: 286
-                height: card ? card.height : 360
+                width: Sizes.cardWidth
+                height: card ? card.height : Sizes.cardMinimumHeight
                 onYChanged: view.place(slot, false)
                 onShownRowChanged: view.rowReplaced(slot)
                 Component.onCompleted: view.place(slot, false)

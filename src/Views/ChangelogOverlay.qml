@@ -21,7 +21,7 @@ Popup {
     dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: "#B0000000" }
+    background: Rectangle { color: QuenmarkTheme.ColorOverlay }
 
     // The view model decides; closing by Escape asks it through its command.
     Connections {
@@ -46,8 +46,8 @@ Popup {
             anchors.centerIn: parent
             width: 520
             height: Math.min(560, content.implicitHeight, parent.height)
-            color: QuenmarkTheme.BrushPanel
-            border.color: QuenmarkTheme.BrushBorder
+            color: QuenmarkTheme.ColorPanel
+            border.color: QuenmarkTheme.ColorBorder
             border.width: 1
             radius: 10
             Accessible.role: Accessible.Dialog
@@ -80,7 +80,7 @@ Popup {
                             Layout.fillWidth: true
                             text: overlay.product ? overlay.product.Name : ""
                             textFormat: Text.PlainText
-                            color: QuenmarkTheme.BrushTextPrimary
+                            color: QuenmarkTheme.ColorTextPrimary
                             font.pointSize: QuenmarkTheme.pt(18)
                             font.weight: Font.Bold
                             wrapMode: Text.Wrap
@@ -108,8 +108,8 @@ Popup {
                     Layout.bottomMargin: 14
                     visible: overlay.product !== null && overlay.product.IsConfirmingRelease
                     implicitHeight: confirmColumn.implicitHeight + 16
-                    color: QuenmarkTheme.BrushRustBg
-                    border.color: QuenmarkTheme.BrushRust
+                    color: QuenmarkTheme.ColorRustBg
+                    border.color: QuenmarkTheme.ColorRust
                     border.width: 1
                     radius: 6
                     Accessible.role: Accessible.AlertMessage
@@ -134,7 +134,7 @@ Popup {
                             width: parent.width
                             text: overlay.product ? overlay.product.ReleaseQuestion : ""
                             textFormat: Text.PlainText
-                            color: QuenmarkTheme.BrushRust
+                            color: QuenmarkTheme.ColorRust
                             font.pointSize: QuenmarkTheme.pt(13.5)
                             font.weight: Font.DemiBold
                             wrapMode: Text.Wrap
@@ -145,7 +145,7 @@ Popup {
                             visible: text !== ""
                             text: overlay.product ? overlay.product.ReleaseNote : ""
                             textFormat: Text.PlainText
-                            color: QuenmarkTheme.BrushRust
+                            color: QuenmarkTheme.ColorRust
                             font.pointSize: QuenmarkTheme.pt(12.5)
                             wrapMode: Text.Wrap
                             Accessible.role: Accessible.StaticText
@@ -158,7 +158,7 @@ Popup {
                                 width: confirmColumn.width
                                 text: modelData.Version + " \u00B7 " + modelData.SoundChange + " \u00B7 " + modelData.Summary
                                 textFormat: Text.PlainText
-                                color: QuenmarkTheme.BrushTextPrimary
+                                color: QuenmarkTheme.ColorTextPrimary
                                 font.pointSize: QuenmarkTheme.pt(12.5)
                                 wrapMode: Text.Wrap
                                 Accessible.role: Accessible.StaticText
@@ -239,7 +239,7 @@ Popup {
                                         ThemedText {
                                             classes: ["mono"]
                                             text: modelData.Version
-                                            color: QuenmarkTheme.BrushAmber
+                                            color: QuenmarkTheme.ColorAmber
                                             font.pointSize: QuenmarkTheme.pt(14)
                                             font.weight: Font.DemiBold
                                         }
@@ -256,7 +256,7 @@ Popup {
                                         Accessible.name: modelData.Version + " " + modelData.Date + ": " + text
                                         text: modelData.Summary
                                         textFormat: Text.PlainText
-                                        color: QuenmarkTheme.BrushTextPrimary
+                                        color: QuenmarkTheme.ColorTextPrimary
                                         font.pointSize: QuenmarkTheme.pt(13.5)
                                         wrapMode: Text.Wrap
                                     }
@@ -289,7 +289,7 @@ Popup {
                                         ThemedText {
                                             classes: ["mono"]
                                             text: modelData.Version
-                                            color: QuenmarkTheme.BrushAmber
+                                            color: QuenmarkTheme.ColorAmber
                                             font.pointSize: QuenmarkTheme.pt(14)
                                             font.weight: Font.DemiBold
                                         }
@@ -316,7 +316,7 @@ Popup {
                                         Accessible.name: modelData.Version + " " + modelData.Date + ": " + text
                                         text: modelData.Summary
                                         textFormat: Text.PlainText
-                                        color: QuenmarkTheme.BrushTextPrimary
+                                        color: QuenmarkTheme.ColorTextPrimary
                                         font.pointSize: QuenmarkTheme.pt(13.5)
                                         wrapMode: Text.Wrap
                                     }

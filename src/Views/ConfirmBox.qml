@@ -15,8 +15,8 @@ Rectangle {
     property QtObject cancelCommand: null
     property bool inline: false
 
-    color: QuenmarkTheme.BrushRustBg
-    border.color: QuenmarkTheme.BrushRust
+    color: QuenmarkTheme.ColorRustBg
+    border.color: QuenmarkTheme.ColorRust
     border.width: inline ? 0 : 1
     radius: 6
     implicitHeight: grid.implicitHeight + 16
@@ -57,7 +57,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             text: box.question
             textFormat: Text.PlainText
-            color: QuenmarkTheme.BrushRust
+            color: QuenmarkTheme.ColorRust
             font.pointSize: QuenmarkTheme.pt(12.5)
             wrapMode: Text.Wrap
         }

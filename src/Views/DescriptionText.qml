@@ -8,6 +8,6 @@ Text {
     property var parts: []
 
     RichText.parts: parts
-    color: QuenmarkTheme.BrushTextPrimary
+    color: QuenmarkTheme.ColorTextPrimary
     wrapMode: Text.Wrap
 }

@@ -37,7 +37,7 @@ RowLayout {
             Layout.alignment: Qt.AlignHCenter
             text: "QUENMARK"
             textFormat: Text.PlainText
-            color: QuenmarkTheme.BrushTextMuted
+            color: QuenmarkTheme.ColorTextMuted
             font.pointSize: QuenmarkTheme.pt(11)
             font.weight: Font.Bold
             font.letterSpacing: 2
@@ -52,8 +52,8 @@ RowLayout {
             objectName: "title"
             // Three pieces: "The ", a single space, and "Installer" in amber.
             textFormat: Text.StyledText
-            text: "The&#32;&#32;<font color=\"" + QuenmarkTheme.BrushAmber + "\">Installer</font>"
-            color: QuenmarkTheme.BrushTextPrimary
+            text: "The&#32;&#32;<font color=\"" + QuenmarkTheme.ColorAmber + "\">Installer</font>"
+            color: QuenmarkTheme.ColorTextPrimary
             font.pointSize: QuenmarkTheme.pt(28)
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
@@ -89,10 +89,10 @@ RowLayout {
             text: vm.SearchText
             onTextEdited: vm.SearchText = text
             placeholderText: "Search products"
-            placeholderTextColor: QuenmarkTheme.BrushTextMuted
-            color: QuenmarkTheme.BrushTextPrimary
-            selectionColor: QuenmarkTheme.BrushAmber
-            selectedTextColor: QuenmarkTheme.BrushBg
+            placeholderTextColor: QuenmarkTheme.ColorTextMuted
+            color: QuenmarkTheme.ColorTextPrimary
+            selectionColor: QuenmarkTheme.ColorAmber
+            selectedTextColor: QuenmarkTheme.ColorBg
             font.family: QuenmarkTheme.FontFamily
             font.pointSize: QuenmarkTheme.pt(14)
             leftPadding: 12
@@ -128,9 +128,9 @@ RowLayout {
             background: Rectangle {
                 implicitHeight: 36
                 radius: 6
-                color: QuenmarkTheme.BrushPanel
+                color: QuenmarkTheme.ColorPanel
                 border.width: 1
-                border.color: search.hovered ? QuenmarkTheme.BrushAmber : QuenmarkTheme.BrushBorder
+                border.color: search.hovered ? QuenmarkTheme.ColorAmber : QuenmarkTheme.ColorBorder
 
                 // The same ring as the themed buttons': a light line outside a dark one.
                 Rectangle {

@@ -22,14 +22,14 @@ ThemedButton {
         for (var i = 0; i < parts.length; ++i) text += parts[i].Text
         return text
     }
-    onClicked: flyout.opened ? flyout.close() : flyout.open()
+    onClicked: popup.opened ? popup.close() : popup.open()
     readonly property alias descriptionTip: tip
-    readonly property alias descriptionFlyout: flyout
+    readonly property alias descriptionPopup: popup
 
     ToolTip {
         id: tip
         delay: 250
-        visible: dot.hovered && !flyout.visible
+        visible: dot.hovered && !popup.visible
         // A pop-up lays its content out at the content's natural width: the text's one-line
         // width, unless the pop-up is told the 280 it wraps at.
         contentWidth: Math.min(tipText.implicitWidth, 280)
@@ -41,23 +41,23 @@ ThemedButton {
     }
 
     Popup {
-        id: flyout
-        objectName: "descriptionFlyout"
+        id: popup
+        objectName: "descriptionPopup"
         x: 0
         y: dot.height + 4
         padding: 12
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        contentWidth: Math.min(flyoutText.implicitWidth, 280)
+        contentWidth: Math.min(popupText.implicitWidth, 280)
         background: Rectangle {
-            color: QuenmarkTheme.BrushPanel
-            border.color: QuenmarkTheme.BrushBorder
+            color: QuenmarkTheme.ColorPanel
+            border.color: QuenmarkTheme.ColorBorder
             border.width: 1
             radius: 6
         }
         contentItem: DescriptionText {
-            id: flyoutText
-            parts: flyout.visible ? dot.row.DescriptionParts : []
+            id: popupText
+            parts: popup.visible ? dot.row.DescriptionParts : []
             font.pointSize: QuenmarkTheme.pt(13)
             Accessible.role: Accessible.StaticText
             Accessible.name: RichText.plainText

@@ -16,7 +16,7 @@ ApplicationWindow {
     height: 760
     minimumWidth: 640
     minimumHeight: 500
-    color: QuenmarkTheme.BrushBg
+    color: QuenmarkTheme.ColorBg
     font.family: QuenmarkTheme.FontFamily
     font.pointSize: QuenmarkTheme.pt(15)
 

@@ -8,8 +8,8 @@ import Quenmark.Views
 Rectangle {
     required property QtObject vm
 
-    color: QuenmarkTheme.BrushPanel
-    border.color: QuenmarkTheme.BrushAmberDim
+    color: QuenmarkTheme.ColorPanel
+    border.color: QuenmarkTheme.ColorAmberDim
     border.width: 1
     radius: 8
     implicitHeight: column.implicitHeight + 24
@@ -27,7 +27,7 @@ Rectangle {
         Text {
             text: "Where do you use your music software?"
             textFormat: Text.PlainText
-            color: QuenmarkTheme.BrushTextPrimary
+            color: QuenmarkTheme.ColorTextPrimary
             font.pointSize: QuenmarkTheme.pt(15)
             font.weight: Font.Bold
         }
@@ -60,7 +60,7 @@ Rectangle {
                         Text {
                             text: radio.option.Title
                             textFormat: Text.PlainText
-                            color: QuenmarkTheme.BrushTextPrimary
+                            color: QuenmarkTheme.ColorTextPrimary
                             font.pointSize: QuenmarkTheme.pt(14)
                         }
                         ThemedText {
@@ -77,7 +77,7 @@ Rectangle {
             visible: vm.ShowAaxOption
             text: "Include Pro Tools (AAX)"
             font.pointSize: QuenmarkTheme.pt(13.5)
-            palette.windowText: QuenmarkTheme.BrushTextPrimary
+            palette.windowText: QuenmarkTheme.ColorTextPrimary
             checked: vm.IncludeAax
             onCheckedChanged: if (vm.IncludeAax !== checked) vm.IncludeAax = checked
             Accessible.name: text
@@ -86,7 +86,7 @@ Rectangle {
             width: parent.width
             text: vm.TargetSummary
             textFormat: Text.PlainText
-            color: QuenmarkTheme.BrushAmber
+            color: QuenmarkTheme.ColorAmber
             font.pointSize: QuenmarkTheme.pt(12.5)
             wrapMode: Text.Wrap
         }

@@ -8,8 +8,8 @@ Rectangle {
     required property string siteHost
     property bool hasCatalog: true
 
-    color: QuenmarkTheme.BrushRustBg
-    border.color: QuenmarkTheme.BrushRust
+    color: QuenmarkTheme.ColorRustBg
+    border.color: QuenmarkTheme.ColorRust
     border.width: 1
     radius: 8
     implicitHeight: label.implicitHeight + 20
@@ -28,7 +28,7 @@ Rectangle {
             : "Couldn't load the catalog from " + siteHost
               + " \u2014 check your internet connection, then press \u201CCheck now\u201D."
         textFormat: Text.PlainText
-        color: QuenmarkTheme.BrushRust
+        color: QuenmarkTheme.ColorRust
         font.pointSize: QuenmarkTheme.pt(13.5)
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter

@@ -13,43 +13,24 @@ ThemedBorder {
     required property QtObject row
 
     classes: ["card"]
-    width: 286
-    implicitHeight: Math.max(360, column.implicitHeight + topPadding + bottomPadding)
+    width: Sizes.cardWidth
+    implicitHeight: Math.max(Sizes.cardMinimumHeight, column.implicitHeight + topPadding + bottomPadding)
     Accessible.role: Accessible.Grouping
     Accessible.name: row.Name
 
     // For the window's keeping of the focus with a product: which product this shows, and where
-    // the focus goes in it (the get-it button, else "Cancel", else the card itself).
+    // the focus goes in it.
     readonly property bool productDelegate: true
     readonly property string productId: row ? row.ProductId : ""
-    function takeFocus() {
-        if (getItButton.visible && getItButton.enabled) getItButton.forceActiveFocus(Qt.OtherFocusReason)
-        else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
-        else card.forceActiveFocus(Qt.OtherFocusReason)
-    }
-    // An action's end, said to a screen reader wherever its focus is.
-    function announceEnd() {
-        var window = ApplicationWindow.window
-        if (window && window.announce)
-            window.announce(row.HasOperationError ? row.Name + ": " + row.OperationError : row.Name + ": " + row.StatusText)
-    }
-    // After a question closes: back on the control that asked it, or, once that has gone (the
-    // answer started the action), where the product's focus goes.
-    function focusAfterQuestion(asker) {
-        if (asker.visible && asker.enabled) asker.forceActiveFocus(Qt.OtherFocusReason)
-        else takeFocus()
-    }
+    function takeFocus() { ProductFocus.takeFocus(card, getItButton, cancelGetIt) }
+    function announceEnd() { ProductFocus.announceEnd(ApplicationWindow.window, row) }
+    function focusAfterQuestion(asker) { ProductFocus.focusAfterQuestion(card, asker) }
     Component.onCompleted: {
         var window = ApplicationWindow.window
         if (window && window.productDelegateAdded) window.productDelegateAdded(card)
     }
 
-    // Escape answers an open question with "Cancel".
-    Keys.onEscapePressed: function (event) {
-        if (row.IsConfirmingUninstall) row.DismissUninstallConfirmCommand.Execute()
-        else if (row.IsConfirmingBreakingUpdate) row.DismissBreakingUpdateConfirmCommand.Execute()
-        else event.accepted = false
-    }
+    Keys.onEscapePressed: function (event) { event.accepted = ProductFocus.answerEscape(row) }
 
     contentItem: ColumnLayout {
         id: column
@@ -79,7 +60,7 @@ ThemedBorder {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 1
-                color: QuenmarkTheme.BrushBorder
+                color: QuenmarkTheme.ColorBorder
             }
         }
 
@@ -127,7 +108,7 @@ ThemedBorder {
                     Layout.fillWidth: true
                     label: "Available version:"
                     value: card.row.AvailableVersion
-                    valueColor: QuenmarkTheme.BrushAmber
+                    valueColor: QuenmarkTheme.ColorAmber
                 }
             }
         }
@@ -278,30 +259,20 @@ ThemedBorder {
                 visible: card.row.HasOperationError
                 text: card.row.OperationError
                 textFormat: Text.PlainText
-                color: QuenmarkTheme.BrushRust
+                color: QuenmarkTheme.ColorRust
                 font.pointSize: QuenmarkTheme.pt(11.5)
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
-            ConfirmBox {
-                objectName: "uninstallConfirm"
+            UninstallQuestion {
                 Layout.fillWidth: true
-                visible: card.row.IsConfirmingUninstall
-                question: "Uninstall " + card.row.Name + "? This can't be undone."
-                confirmText: "Yes, uninstall"
-                confirmCommand: card.row.ConfirmUninstallCommand
-                cancelCommand: card.row.DismissUninstallConfirmCommand
+                row: card.row
                 onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, uninstallLink)
             }
-            ConfirmBox {
-                objectName: "breakingConfirm"
+            BreakingUpdateQuestion {
                 Layout.fillWidth: true
-                visible: card.row.IsConfirmingBreakingUpdate
-                question: card.row.SoundChangeNote
-                confirmText: "Update anyway"
-                confirmCommand: card.row.ConfirmBreakingUpdateCommand
-                cancelCommand: card.row.DismissBreakingUpdateConfirmCommand
+                row: card.row
                 onClosedWithFocus: Qt.callLater(card.focusAfterQuestion, getItButton)
             }
         }
@@ -310,13 +281,6 @@ ThemedBorder {
     // "Cancel" takes the get-it button's place while the row is busy, and its keyboard focus too.
     Connections {
         target: card.row
-        function onIsBusyChanged() {
-            if (card.row.IsBusy && getItButton.activeFocus)
-                Qt.callLater(function () { if (cancelGetIt.visible) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason) })
-            // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
-            else if (!card.row.IsBusy && cancelGetIt.activeFocus)
-                Qt.callLater(card.takeFocus)
-            if (!card.row.IsBusy) Qt.callLater(card.announceEnd)
-        }
+        function onIsBusyChanged() { ProductFocus.busyChanged(card, getItButton, cancelGetIt) }
     }
 }

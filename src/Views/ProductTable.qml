@@ -5,23 +5,25 @@ import Quenmark.Styles
 import Quenmark.ViewModels
 import Quenmark.Views
 
-// The rows as a table of six columns under a header. At least 820 wide: a narrower window scrolls
-// it sideways, header and rows together, while every row's actions stay pinned at the right edge
-// in sight. The first column is as wide as the widest name (at least 160), the same in the header
-// and every row, whichever rows are in sight.
+// The rows as a table of six columns (their widths in Sizes) under a header. At least
+// Sizes.tableMinimumWidth wide: a narrower window scrolls it sideways, header and rows together,
+// while every row's actions stay pinned at the right edge in sight. The first column is as wide as
+// the widest name, the same in the header and every row, whichever rows are in sight.
 Flickable {
     id: table
     required property QtObject rows
     // The main view model, for the sort order the header shows and its sort commands.
     property QtObject vm: null
-    property real productColumnWidth: 160
+    property real productColumnWidth: Sizes.productColumnMinimumWidth
     // The widest actions column of the rows made: the table's width makes room for it.
     property real actionsWidth: 0
     readonly property alias listView: list
     // The rows' scroll bar stands at the table's right edge, not at the far end of the rows.
     readonly property real verticalBarWidth: downwards.visible ? downwards.width : 0
 
-    contentWidth: Math.max(820, width, productColumnWidth + 3 * 110 + 140 + actionsWidth)
+    contentWidth: Math.max(Sizes.tableMinimumWidth, width,
+                           productColumnWidth + Sizes.typeColumnWidth + 2 * Sizes.versionColumnWidth
+                           + Sizes.statusColumnWidth + actionsWidth)
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
@@ -94,10 +96,10 @@ Flickable {
             contentItem: Row {
                 height: 34
                 SortHeader { width: table.productColumnWidth; leftPadding: 12; text: "PRODUCT"; column: "Name"; spoken: "Product"; command: table.vm ? table.vm.SortByNameCommand : null }
-                SortHeader { width: 110; text: "TYPE"; column: "Type"; spoken: "Type"; command: table.vm ? table.vm.SortByTypeCommand : null }
-                HeaderText { width: 110; text: "INSTALLED" }
-                SortHeader { width: 110; text: "AVAILABLE"; column: "Available"; spoken: "Available"; command: table.vm ? table.vm.SortByAvailableCommand : null }
-                SortHeader { width: 140; text: "STATUS"; column: "Status"; spoken: "Status"; command: table.vm ? table.vm.SortByStatusCommand : null }
+                SortHeader { width: Sizes.typeColumnWidth; text: "TYPE"; column: "Type"; spoken: "Type"; command: table.vm ? table.vm.SortByTypeCommand : null }
+                HeaderText { width: Sizes.versionColumnWidth; text: "INSTALLED" }
+                SortHeader { width: Sizes.versionColumnWidth; text: "AVAILABLE"; column: "Available"; spoken: "Available"; command: table.vm ? table.vm.SortByAvailableCommand : null }
+                SortHeader { width: Sizes.statusColumnWidth; text: "STATUS"; column: "Status"; spoken: "Status"; command: table.vm ? table.vm.SortByStatusCommand : null }
             }
         }
         ListView {
@@ -195,7 +197,7 @@ Flickable {
             HeaderText {
                 objectName: "label"
                 text: cell.text
-                color: cell.sorted || cell.hovered ? QuenmarkTheme.BrushAmber : QuenmarkTheme.BrushTextMuted
+                color: cell.sorted || cell.hovered ? QuenmarkTheme.ColorAmber : QuenmarkTheme.ColorTextMuted
                 Accessible.ignored: true
             }
             Text {
@@ -204,7 +206,7 @@ Flickable {
                 visible: cell.sorted
                 text: cell.descending ? "\u25BC" : "\u25B2"
                 textFormat: Text.PlainText
-                color: QuenmarkTheme.BrushAmber
+                color: QuenmarkTheme.ColorAmber
                 font.pointSize: QuenmarkTheme.pt(8)
                 verticalAlignment: Text.AlignVCenter
                 Accessible.ignored: true

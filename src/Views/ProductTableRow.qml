@@ -14,7 +14,7 @@ import "Names.js" as Names
 ThemedBorder {
     id: line
     required property QtObject row
-    property real productColumnWidth: 160
+    property real productColumnWidth: Sizes.productColumnMinimumWidth
     // The part of the row in sight, in the row's own coordinates (the table scrolls sideways).
     property real viewLeft: 0
     property real viewWidth: width
@@ -27,36 +27,18 @@ ThemedBorder {
     Accessible.name: row.Name
 
     // For the window's keeping of the focus with a product: which product this shows, and where
-    // the focus goes in it (the get-it button, else "Cancel", else the row itself).
+    // the focus goes in it.
     readonly property bool productDelegate: true
     readonly property string productId: row ? row.ProductId : ""
-    function takeFocus() {
-        if (getItButton.visible && getItButton.enabled) getItButton.forceActiveFocus(Qt.OtherFocusReason)
-        else if (cancelGetIt.visible && cancelGetIt.enabled) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason)
-        else line.forceActiveFocus(Qt.OtherFocusReason)
-    }
-    // An action's end, said to a screen reader wherever its focus is.
-    function announceEnd() {
-        var window = ApplicationWindow.window
-        if (window && window.announce)
-            window.announce(row.HasOperationError ? row.Name + ": " + row.OperationError : row.Name + ": " + row.StatusText)
-    }
-    // After a question closes: back on the control that asked it, or, once that has gone (the
-    // answer started the action), where the product's focus goes.
-    function focusAfterQuestion(asker) {
-        if (asker.visible && asker.enabled) asker.forceActiveFocus(Qt.OtherFocusReason)
-        else takeFocus()
-    }
+    function takeFocus() { ProductFocus.takeFocus(line, getItButton, cancelGetIt) }
+    function announceEnd() { ProductFocus.announceEnd(ApplicationWindow.window, row) }
+    function focusAfterQuestion(asker) { ProductFocus.focusAfterQuestion(line, asker) }
     Component.onCompleted: {
         var window = ApplicationWindow.window
         if (window && window.productDelegateAdded) window.productDelegateAdded(line)
     }
 
-    Keys.onEscapePressed: function (event) {
-        if (row.IsConfirmingUninstall) row.DismissUninstallConfirmCommand.Execute()
-        else if (row.IsConfirmingBreakingUpdate) row.DismissBreakingUpdateConfirmCommand.Execute()
-        else event.accepted = false
-    }
+    Keys.onEscapePressed: function (event) { event.accepted = ProductFocus.answerEscape(row) }
 
     contentItem: ColumnLayout {
         spacing: 0
@@ -83,7 +65,7 @@ ThemedBorder {
                         image: line.row.Screenshot
                         crop: true
                         radius: 4
-                        backdrop: QuenmarkTheme.BrushShot
+                        backdrop: QuenmarkTheme.ColorShot
                     }
                     Text {
                         objectName: "name"
@@ -92,7 +74,7 @@ ThemedBorder {
                         textFormat: Text.PlainText
                         Accessible.role: Accessible.Cell
                         Accessible.name: text
-                        color: QuenmarkTheme.BrushTextPrimary
+                        color: QuenmarkTheme.ColorTextPrimary
                         // The family the table measures names in for its first column.
                         font.family: QuenmarkTheme.FontFamily
                         font.pointSize: QuenmarkTheme.pt(15)
@@ -105,7 +87,7 @@ ThemedBorder {
             }
             ElidedText {
                 objectName: "kind"
-                Layout.preferredWidth: 110
+                Layout.preferredWidth: Sizes.typeColumnWidth
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["muted"]
                 text: line.row.KindLabel
@@ -114,7 +96,7 @@ ThemedBorder {
             }
             ElidedText {
                 objectName: "installedVersion"
-                Layout.preferredWidth: 110
+                Layout.preferredWidth: Sizes.versionColumnWidth
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.InstalledVersion
@@ -123,17 +105,17 @@ ThemedBorder {
             }
             ElidedText {
                 objectName: "availableVersion"
-                Layout.preferredWidth: 110
+                Layout.preferredWidth: Sizes.versionColumnWidth
                 Layout.alignment: Qt.AlignVCenter
                 classes: ["mono"]
                 text: line.row.AvailableVersion
                 Accessible.role: Accessible.Cell
-                color: QuenmarkTheme.BrushAmber
+                color: QuenmarkTheme.ColorAmber
                 font.pointSize: QuenmarkTheme.pt(13)
             }
             Item {
                 objectName: "status"
-                Layout.preferredWidth: 140
+                Layout.preferredWidth: Sizes.statusColumnWidth
                 Layout.fillHeight: true
                 Accessible.role: Accessible.Cell
                 Accessible.name: line.row.StatusText
@@ -162,38 +144,28 @@ ThemedBorder {
             visible: line.row.HasOperationError
             text: line.row.OperationError
             textFormat: Text.PlainText
-            color: QuenmarkTheme.BrushRust
+            color: QuenmarkTheme.ColorRust
             font.pointSize: QuenmarkTheme.pt(11.5)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
-        ConfirmBox {
-            objectName: "uninstallConfirm"
+        UninstallQuestion {
             Layout.fillWidth: true
             Layout.leftMargin: line.viewLeft + 12
             Layout.rightMargin: line.width - line.viewRight + 12
             Layout.bottomMargin: 10
             inline: true
-            visible: line.row.IsConfirmingUninstall
-            question: "Uninstall " + line.row.Name + "? This can't be undone."
-            confirmText: "Yes, uninstall"
-            confirmCommand: line.row.ConfirmUninstallCommand
-            cancelCommand: line.row.DismissUninstallConfirmCommand
+            row: line.row
             onClosedWithFocus: Qt.callLater(line.focusAfterQuestion, uninstallLink)
         }
-        ConfirmBox {
-            objectName: "breakingConfirm"
+        BreakingUpdateQuestion {
             Layout.fillWidth: true
             Layout.leftMargin: line.viewLeft + 12
             Layout.rightMargin: line.width - line.viewRight + 12
             Layout.bottomMargin: 10
             inline: true
-            visible: line.row.IsConfirmingBreakingUpdate
-            question: line.row.SoundChangeNote
-            confirmText: "Update anyway"
-            confirmCommand: line.row.ConfirmBreakingUpdateCommand
-            cancelCommand: line.row.DismissBreakingUpdateConfirmCommand
+            row: line.row
             onClosedWithFocus: Qt.callLater(line.focusAfterQuestion, getItButton)
         }
     }
@@ -212,7 +184,7 @@ ThemedBorder {
         Rectangle {
             width: 1
             height: parent.height
-            color: QuenmarkTheme.BrushBorder
+            color: QuenmarkTheme.ColorBorder
         }
     }
     RowLayout {
@@ -266,15 +238,9 @@ ThemedBorder {
         }
     }
 
+    // "Cancel" takes the get-it button's place while the row is busy, and its keyboard focus too.
     Connections {
         target: line.row
-        function onIsBusyChanged() {
-            if (line.row.IsBusy && getItButton.activeFocus)
-                Qt.callLater(function () { if (cancelGetIt.visible) cancelGetIt.forceActiveFocus(Qt.OtherFocusReason) })
-            // A hidden "Cancel" keeps the focus (and the keys) unless it is handed on.
-            else if (!line.row.IsBusy && cancelGetIt.activeFocus)
-                Qt.callLater(line.takeFocus)
-            if (!line.row.IsBusy) Qt.callLater(line.announceEnd)
-        }
+        function onIsBusyChanged() { ProductFocus.busyChanged(line, getItButton, cancelGetIt) }
     }
 }

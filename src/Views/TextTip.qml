@@ -14,7 +14,7 @@ ToolTip {
         text: tip.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: QuenmarkTheme.BrushTextPrimary
+        color: QuenmarkTheme.ColorTextPrimary
         font.pointSize: QuenmarkTheme.pt(13)
     }
 }

@@ -22,7 +22,7 @@ Popup {
     dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: "#B0000000" }
+    background: Rectangle { color: QuenmarkTheme.ColorOverlay }
 
     // The view model decides; closing by Escape asks it through its command.
     Connections {
@@ -43,8 +43,8 @@ Popup {
             anchors.centerIn: parent
             width: Math.min(560, parent.width - 44)
             height: Math.min(content.implicitHeight, parent.height - 44)
-            color: QuenmarkTheme.BrushPanel
-            border.color: QuenmarkTheme.BrushBorder
+            color: QuenmarkTheme.ColorPanel
+            border.color: QuenmarkTheme.ColorBorder
             border.width: 1
             radius: 10
             Accessible.role: Accessible.Dialog
@@ -65,7 +65,7 @@ Popup {
                     Text {
                         text: "Update all"
                         textFormat: Text.PlainText
-                        color: QuenmarkTheme.BrushTextPrimary
+                        color: QuenmarkTheme.ColorTextPrimary
                         font.pointSize: QuenmarkTheme.pt(18)
                         font.weight: Font.Bold
                         Accessible.role: Accessible.Heading
@@ -107,7 +107,7 @@ Popup {
                             Layout.fillWidth: true
                             text: line.item.Name + "   " + line.item.InstalledVersion + " \u2192 " + line.item.AvailableVersion
                             font.pointSize: QuenmarkTheme.pt(14)
-                            palette.windowText: QuenmarkTheme.BrushTextPrimary
+                            palette.windowText: QuenmarkTheme.ColorTextPrimary
                             checked: line.item.IsSelected
                             onCheckedChanged: if (line.item.IsSelected !== checked) line.item.IsSelected = checked
                             Accessible.name: line.item.Name

@@ -8,8 +8,8 @@ Rectangle {
     id: banner
     property QtObject updateAll: null
 
-    color: QuenmarkTheme.BrushPanel
-    border.color: QuenmarkTheme.BrushAmberDim
+    color: QuenmarkTheme.ColorPanel
+    border.color: QuenmarkTheme.ColorAmberDim
     border.width: 1
     radius: 8
     implicitHeight: row.implicitHeight + 20
@@ -31,7 +31,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             text: banner.updateAll ? banner.updateAll.Summary : ""
             textFormat: Text.PlainText
-            color: QuenmarkTheme.BrushTextPrimary
+            color: QuenmarkTheme.ColorTextPrimary
             font.pointSize: QuenmarkTheme.pt(13.5)
             wrapMode: Text.Wrap
         }

@@ -9,7 +9,7 @@ Item {
     id: line
     property string label
     property string value
-    property color valueColor: QuenmarkTheme.BrushTextPrimary
+    property color valueColor: QuenmarkTheme.ColorTextPrimary
 
     implicitWidth: labelText.implicitWidth + gap.width + valueText.implicitWidth
     implicitHeight: Math.max(labelText.implicitHeight, valueText.implicitHeight)
@@ -24,7 +24,7 @@ Item {
         id: labelText
         text: line.label
         textFormat: Text.PlainText
-        color: QuenmarkTheme.BrushTextMuted
+        color: QuenmarkTheme.ColorTextMuted
         font.pointSize: QuenmarkTheme.pt(14)
     }
     Item {

@@ -46,20 +46,18 @@ TestCase {
         Bg: "#FF12161C", Panel: "#FF1A2029", PanelAlt: "#FF151A21", Shot: "#FF0C1014", Border: "#FF2A323D",
         Amber: "#FFD9A441", AmberDim: "#FFB98A34", Teal: "#FF4FB79E", TealBg: "#FF15352E", Rust: "#FFE08360",
         RustBg: "#FF3A241C", TextPrimary: "#FFEEF0F2", TextMuted: "#FF98A2AE", RowHover: "#FF20272F",
-        Transparent: "#00FFFFFF", OnAmber: "#FF12161C"
+        Transparent: "#00FFFFFF", OnAmber: "#FF12161C", Overlay: "#B0000000"
     })
 
     function cleanup() {
         mouseMove(testCase, testCase.width - 1, testCase.height - 1) // the pointer leaves every control
     }
 
-    function test_colours_and_brushes() {
+    function test_colours() {
         var names = ["Bg", "Panel", "PanelAlt", "Shot", "Border", "Amber", "AmberDim", "Teal", "TealBg", "Rust",
-                     "RustBg", "TextPrimary", "TextMuted", "RowHover"]
-        for (var i = 0; i < names.length; ++i) {
+                     "RustBg", "TextPrimary", "TextMuted", "RowHover", "Overlay"]
+        for (var i = 0; i < names.length; ++i)
             compare(argb(QuenmarkTheme["Color" + names[i]]), sheet[names[i]], "Color" + names[i])
-            compare(argb(QuenmarkTheme["Brush" + names[i]]), sheet[names[i]], "Brush" + names[i])
-        }
     }
 
     function test_fonts() {

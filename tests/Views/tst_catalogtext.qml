@@ -138,19 +138,19 @@ TestCase {
         mouseMove(dot, dot.width / 2, dot.height / 2)
         tryVerify(function () { var s = {}; inspect(w, s); return s.DescriptionText === true }, 5000, "tool tip")
         inspect(w, seen)
-        var flyout = null
+        var popup = null
         for (var i = 0; i < dot.data.length; ++i)
-            if (dot.data[i].objectName === "descriptionFlyout") flyout = dot.data[i]
-        verify(flyout)
+            if (dot.data[i].objectName === "descriptionPopup") popup = dot.data[i]
+        verify(popup)
         mouseClick(dot)
-        tryCompare(flyout, "opened", true)
+        tryCompare(popup, "opened", true)
         waitForRendering(w.contentItem)
         inspect(w, seen)
-        var runs = flyout.contentItem
+        var runs = popup.contentItem
         compare(runs.textFormat, Text.StyledText)
         compare(runs.RichText.plainText, markup("DescriptionText") + " " + markup("DescriptionName"))
         verify(runs.text.indexOf("<img") < 0 && runs.text.indexOf("<a ") < 0, runs.text)
-        flyout.close()
+        popup.close()
 
         for (var field of allFields())
             verify(seen[field] === true, field + " is shown, as its own characters")

@@ -162,7 +162,7 @@ TestCase {
     }
 
     function test_description_wraps_at_280_data() {
-        return [{ tag: "pop-up", popup: "descriptionFlyout" }, { tag: "tool tip", popup: "descriptionTip" }]
+        return [{ tag: "pop-up", popup: "descriptionPopup" }, { tag: "tool tip", popup: "descriptionTip" }]
     }
     function test_description_wraps_at_280(d) {
         var row = rowC.createObject(testCase, { HasDescription: true, DescriptionParts: longDescription })
@@ -170,7 +170,7 @@ TestCase {
         waitForRendering(card)
         var dot = T.child(card, "infoDot")
         var popup = dot[d.popup]
-        if (d.popup === "descriptionFlyout") mouseClick(dot)
+        if (d.popup === "descriptionPopup") mouseClick(dot)
         else mouseMove(dot, dot.width / 2, dot.height / 2)
         tryVerify(function () { return popup.opened }, 2000)
         var text = popup.contentItem

@@ -4,8 +4,9 @@ import Quenmark.Views
 import Quenmark.Views.Testing
 import "ViewsTesting.js" as T
 
-// The window with the keyboard alone: Enter and Space press, Escape answers "Cancel" and closes
-// the changelog, and a shown confirmation takes the focus on its safe answer.
+// The window with the keyboard alone: Enter and Space press, Escape answers "Cancel" (on the card
+// or table row too) and closes the changelog, and a shown confirmation takes the focus on its safe
+// answer.
 TestCase {
     id: testCase
     name: "Keyboard"
@@ -18,6 +19,7 @@ TestCase {
     Component { id: rowC; FakeRow {} }
     Component { id: windowC; MainWindow { visible: true } }
     Component { id: cardC; ProductCard {} }
+    Component { id: tableRowC; ProductTableRow { width: 900 } }
 
     function test_enter_and_space_press_the_get_it_button() {
         var row = rowC.createObject(testCase)
@@ -45,6 +47,36 @@ TestCase {
         tryVerify(function () { return cancel.activeFocus }, 1000, "the safe answer has the focus")
         keyClick(Qt.Key_Escape)
         compare(row[d.command].executed, 1)
+    }
+
+    // Escape with the focus elsewhere on the card or table row answers its open question too, and
+    // goes on when no question is open.
+    function test_escape_on_the_product_answers_its_question_data() {
+        var cases = []
+        for (var view of [{ tag: "card", component: cardC }, { tag: "table row", component: tableRowC }]) {
+            cases.push({ tag: view.tag + ", uninstall", component: view.component, question: "IsConfirmingUninstall",
+                         command: "DismissUninstallConfirmCommand" })
+            cases.push({ tag: view.tag + ", sound change", component: view.component, question: "IsConfirmingBreakingUpdate",
+                         command: "DismissBreakingUpdateConfirmCommand" })
+        }
+        return cases
+    }
+    function test_escape_on_the_product_answers_its_question(d) {
+        var row = rowC.createObject(testCase)
+        var product = createTemporaryObject(d.component, testCase, { row: row })
+        product.forceActiveFocus(Qt.OtherFocusReason)
+        var passedOn = 0
+        function countPassedOn() { ++passedOn }
+        testCase.Keys.escapePressed.connect(countPassedOn)
+        keyClick(Qt.Key_Escape)
+        compare(passedOn, 1, "no question: the key goes on")
+        compare(row.DismissUninstallConfirmCommand.executed + row.DismissBreakingUpdateConfirmCommand.executed, 0)
+        row[d.question] = true
+        product.forceActiveFocus(Qt.OtherFocusReason)
+        keyClick(Qt.Key_Escape)
+        compare(row[d.command].executed, 1)
+        testCase.Keys.escapePressed.disconnect(countPassedOn)
+        compare(passedOn, 1, "answered: the key stops there")
     }
 
     function test_escape_closes_the_changelog() {
