@@ -63,7 +63,7 @@ Flickable {
             var w = nameMetrics.advanceWidth(row.Name) + (row.HasDescription ? 10 + 20 : 0)
             if (w > widest) widest = w
         }
-        productColumnWidth = Math.max(160, Math.ceil(12 + PictureSizes.ThumbnailSide + 10 + widest + 16))
+        productColumnWidth = Math.max(Sizes.productColumnMinimumWidth, Math.ceil(12 + PictureSizes.ThumbnailSide + 10 + widest + 16))
         measureActions()
     }
     // The widest actions of the rows made now. Asked again whenever a row's actions change, and
