@@ -37,6 +37,9 @@ public slots:
 
 int main(int argc, char** argv)
 {
+    // What ctest sets, so that the executable also runs as it is, from a terminal or a debugger.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     Quenmark::Testing::QmlWarnings::Install();
     Setup setup;
     const int failed = quick_test_main_with_setup(argc, argv, "Styles", QUICK_TEST_SOURCE_DIR, &setup);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the view-model tests: their main (a QGuiApplication on the offscreen platform, libcurl
-// set up once, the sandboxed environment), waiting for futures while the event loop runs, small
+// Shared by the view-model tests: the registration of each class with their shared main
+// (ViewModelTestMain.cpp: a QGuiApplication on the offscreen platform, libcurl set up once, the
+// sandboxed environment), waiting for futures while the event loop runs, small
 // builders for catalogs and the Wine prefix's registry, the stand-in for Wine, and the fixture of
 // the tests that run against a loopback site.
 
@@ -32,17 +33,15 @@
 
 #include <curl/curl.h>
 
+namespace Quenmark::Testing {
+// Adds a Qt Test class to those that the shared main (ViewModelTestMain.cpp) runs.
+bool RegisterQtTestClass(const char* name, std::unique_ptr<QObject> (*make)());
+} // namespace Quenmark::Testing
+
+// Hands TestClass to the shared main, under its own name.
 #define QUENMARK_VIEWMODEL_TEST_MAIN(TestClass)                                                                        \
-    int main(int argc, char** argv)                                                                                    \
-    {                                                                                                                  \
-        curl_global_init(CURL_GLOBAL_DEFAULT);                                                                         \
-        Quenmark::Testing::TestSandbox::EnterProcessSandbox();                                                         \
-        QGuiApplication app(argc, argv);                                                                               \
-        TestClass test;                                                                                                \
-        const int result = QTest::qExec(&test, argc, argv);                                                            \
-        curl_global_cleanup();                                                                                         \
-        return result;                                                                                                 \
-    }
+    [[maybe_unused]] static const bool quenmarkRegistered##TestClass = Quenmark::Testing::RegisterQtTestClass(        \
+        #TestClass, [] { return std::unique_ptr<QObject>(new TestClass); });
 
 namespace Quenmark::Testing {
 
