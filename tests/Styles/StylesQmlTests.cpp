@@ -3,7 +3,7 @@
 // printed during the run fails it, since a binding that silently fails is a look that silently breaks.
 
 #include "Assets/InterFont.h"
-#include "Support/QmlWarnings.h"
+#include "Support/QuickTestRunner.h"
 #include "Styles/ToolkitStyle.h"
 
 #include <QMessageLogContext>
@@ -37,22 +37,13 @@ public slots:
 
 int main(int argc, char** argv)
 {
-    // What ctest sets, so that the executable also runs as it is, from a terminal or a debugger.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Quenmark::Testing::QmlWarnings::Install();
     Setup setup;
-    const int failed = quick_test_main_with_setup(argc, argv, "Styles", QUICK_TEST_SOURCE_DIR, &setup);
-    int problems = 0;
+    const int failed = Quenmark::Testing::RunQuickTests(argc, argv, "Styles", QUICK_TEST_SOURCE_DIR, &setup);
     if (!interRegistered) {
         std::fputs("FAIL: the bundled Inter faces could not be registered\n", stderr);
-        ++problems;
+        return failed + 1;
     }
-    if (const int qmlWarnings = Quenmark::Testing::QmlWarnings::Count(); qmlWarnings > 0) {
-        std::fprintf(stderr, "FAIL: %d QML warning(s) printed during the run\n", qmlWarnings);
-        ++problems;
-    }
-    return failed + problems;
+    return failed;
 }
 
 #include "StylesQmlTests.moc"

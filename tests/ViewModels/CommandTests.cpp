@@ -104,5 +104,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(CommandTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(CommandTests)
 #include "CommandTests.moc"

@@ -280,5 +280,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(ImagePictureLoaderTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(ImagePictureLoaderTests)
 #include "ImagePictureLoaderTests.moc"

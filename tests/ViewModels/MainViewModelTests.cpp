@@ -841,5 +841,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(MainViewModelTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(MainViewModelTests)
 #include "MainViewModelTests.moc"

@@ -146,5 +146,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(ObjectListModelTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(ObjectListModelTests)
 #include "ObjectListModelTests.moc"

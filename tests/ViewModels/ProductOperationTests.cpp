@@ -335,5 +335,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(ProductOperationTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(ProductOperationTests)
 #include "ProductOperationTests.moc"

@@ -567,5 +567,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(ProductRowViewModelTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(ProductRowViewModelTests)
 #include "ProductRowViewModelTests.moc"

@@ -338,5 +338,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(UpdateAllTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(UpdateAllTests)
 #include "UpdateAllTests.moc"

@@ -292,5 +292,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(VersionChoiceTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(VersionChoiceTests)
 #include "VersionChoiceTests.moc"

@@ -1,9 +1,10 @@
 // The main of the view-model test executables: a QGuiApplication, on the offscreen platform unless
 // the caller chose one, libcurl set up once, and the sandboxed environment; then the Qt Test classes
-// registered by QUENMARK_VIEWMODEL_TEST_MAIN. With a class name as its first argument it runs that
+// registered by QUENMARK_VIEWMODEL_TEST_CLASS. With a class name as its first argument it runs that
 // class alone and hands it the other arguments (test functions, -o, ...), as ctest does for each
 // class; without one it runs every class in turn with all the (option) arguments.
 
+#include "Support/OffscreenPlatform.h"
 #include "ViewModelTestSupport.h"
 
 #include <QByteArray>
@@ -44,9 +45,7 @@ bool RegisterQtTestClass(const char* name, std::unique_ptr<QObject> (*make)())
 
 int main(int argc, char** argv)
 {
-    // What ctest sets, so that the executable also runs as it is, from a terminal or a debugger.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Quenmark::Testing::UseOffscreenUnlessChosen();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     Quenmark::Testing::TestSandbox::EnterProcessSandbox();
     QGuiApplication app(argc, argv);

@@ -31,15 +31,13 @@
 #include <memory>
 #include <optional>
 
-#include <curl/curl.h>
-
 namespace Quenmark::Testing {
 // Adds a Qt Test class to those that the shared main (ViewModelTestMain.cpp) runs.
 bool RegisterQtTestClass(const char* name, std::unique_ptr<QObject> (*make)());
 } // namespace Quenmark::Testing
 
 // Hands TestClass to the shared main, under its own name.
-#define QUENMARK_VIEWMODEL_TEST_MAIN(TestClass)                                                                        \
+#define QUENMARK_VIEWMODEL_TEST_CLASS(TestClass)                                                                        \
     [[maybe_unused]] static const bool quenmarkRegistered##TestClass = Quenmark::Testing::RegisterQtTestClass(        \
         #TestClass, [] { return std::unique_ptr<QObject>(new TestClass); });
 

@@ -88,5 +88,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(ViewModelWineTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(ViewModelWineTests)
 #include "ViewModelWineTests.moc"

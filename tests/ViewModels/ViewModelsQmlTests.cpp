@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(ViewModelsQmlTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(ViewModelsQmlTests)
 #include "ViewModelsQmlTests.moc"

@@ -103,5 +103,5 @@ private slots:
     }
 };
 
-QUENMARK_VIEWMODEL_TEST_MAIN(WindowPlacementTests)
+QUENMARK_VIEWMODEL_TEST_CLASS(WindowPlacementTests)
 #include "WindowPlacementTests.moc"

@@ -5,7 +5,7 @@
 // during the run fails it: a binding that silently fails is a window that silently breaks.
 
 #include "Assets/InterFont.h"
-#include "Support/QmlWarnings.h"
+#include "Support/QuickTestRunner.h"
 #include "FakeViewModels.h"
 #include "ReaderProbe.h"
 #include "RequestRecorder.h"
@@ -26,7 +26,6 @@ Q_IMPORT_QML_PLUGIN(Quenmark_ViewModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Quenmark_ViewsPlugin)
 
 namespace {
-
 
 class Setup : public QObject {
     Q_OBJECT
@@ -65,17 +64,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    // What ctest sets, so that the executable also runs as it is, from a terminal or a debugger.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Quenmark::Testing::QmlWarnings::Install();
     Setup setup;
-    const int failed = quick_test_main_with_setup(argc, argv, "Views", QUICK_TEST_SOURCE_DIR, &setup);
-    if (const int qmlWarnings = Quenmark::Testing::QmlWarnings::Count(); qmlWarnings > 0) {
-        std::fprintf(stderr, "FAIL: %d QML warning(s) printed during the run\n", qmlWarnings);
-        return failed + 1;
-    }
-    return failed;
+    return Quenmark::Testing::RunQuickTests(argc, argv, "Views", QUICK_TEST_SOURCE_DIR, &setup);
 }
 
 #include "ViewsQmlTests.moc"
