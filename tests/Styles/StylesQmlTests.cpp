@@ -6,7 +6,6 @@
 #include "Support/QuickTestRunner.h"
 #include "Styles/ToolkitStyle.h"
 
-#include <QMessageLogContext>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>

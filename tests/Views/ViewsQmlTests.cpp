@@ -11,14 +11,11 @@
 #include "RequestRecorder.h"
 #include "Styles/ToolkitStyle.h"
 
-#include <QMessageLogContext>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
-
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Quenmark_StylesPlugin)
 // The views take their picture sizes from it.
