@@ -199,12 +199,8 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
     status.Kind = InstallKind(product, target) == AppKind ? ProductKind::Standalone : ProductKind::Plugin;
     status.Description = product.Description;
 
-    const bool isInstalled = !(detected.State == InstallState::DetectionUnavailable
-                             || detected.State == InstallState::NotInstalled || !detected.Version);
-    if (isInstalled)
-        status.DetectedVersion = detected.Version;
-
-    if (!isInstalled) {
+    if (detected.State == InstallState::DetectionUnavailable || detected.State == InstallState::NotInstalled
+        || !detected.Version) {
         if (detected.State == InstallState::DetectionUnavailable) {
             status.Status = RowStatus::DetectionUnavailable;
             status.StatusText = NotDetectableText.toString();
@@ -218,6 +214,7 @@ ProductStatus StatusCalculator::Compute(const QString& productId, const Product&
         return status;
     }
 
+    status.DetectedVersion = detected.Version;
     const QString& installed = *detected.Version;
     status.InstalledDisplay = InstalledDisplay(detected, installed);
     status.UninstallCommand = detected.UninstallCommand;
