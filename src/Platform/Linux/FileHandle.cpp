@@ -141,19 +141,23 @@ CreatedFile CreateExclusive(const std::u16string& path)
     return result;
 }
 
-OpenedFile OpenForReading(const std::u16string& path)
+namespace {
+
+// Opens a name without following a symbolic link or blocking on a FIFO (a FIFO would otherwise
+// wait for a writer), and keeps the descriptor only when fstat shows a file `accept` takes.
+template <typename Accept>
+OpenedFile OpenPlain(const std::u16string& path, int flags, Accept accept)
 {
     OpenedFile result;
-    // Not blocking: a FIFO at the name would otherwise wait for a writer.
     int fd;
     do
-        fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(ToUtf8(path).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT)
             result.Status = OpenStatus::Missing;
-        else if (errno == ELOOP || errno == ENXIO)
-            result.Status = OpenStatus::NotRegular; // a symbolic link; a socket
+        else if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            result.Status = OpenStatus::NotRegular; // a symbolic link; a socket; a folder opened to write
         result.Detail = ErrorText(errno);
         return result;
     }
@@ -163,7 +167,7 @@ OpenedFile OpenForReading(const std::u16string& path)
         result.Detail = ErrorText(errno);
         return result;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || !accept(info)) {
         result.Status = OpenStatus::NotRegular;
         return result;
     }
@@ -173,35 +177,18 @@ OpenedFile OpenForReading(const std::u16string& path)
     return result;
 }
 
+} // namespace
+
+OpenedFile OpenForReading(const std::u16string& path)
+{
+    return OpenPlain(path, O_RDONLY, [](const struct stat&) { return true; });
+}
+
 OpenedFile OpenForAppending(const std::u16string& path)
 {
-    OpenedFile result;
-    int fd;
-    do
-        fd = ::open(ToUtf8(path).c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            result.Status = OpenStatus::Missing;
-        else if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
-            result.Status = OpenStatus::NotRegular;
-        result.Detail = ErrorText(errno);
-        return result;
-    }
-    FileHandle file(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.Detail = ErrorText(errno);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
-        result.Status = OpenStatus::NotRegular;
-        return result;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    result.Status = OpenStatus::Opened;
-    result.File = std::move(file);
-    return result;
+    // Only a file of our own with no second name.
+    return OpenPlain(path, O_RDWR | O_APPEND,
+                     [](const struct stat& info) { return info.st_uid == ::geteuid() && info.st_nlink == 1; });
 }
 
 bool IsFolder(const std::u16string& path)
