@@ -52,6 +52,9 @@ private:
     static NativeFile Invalid();
 };
 
+// FileHandle::ReadAt on a file held by someone else.
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, std::span<std::uint8_t> out);
+
 enum class CreateStatus {
     Created,
     FolderInTheWay, // a folder stands at the name; it is left alone

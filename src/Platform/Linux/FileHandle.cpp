@@ -72,19 +72,7 @@ std::optional<std::uint64_t> FileHandle::Size() const
 
 std::int64_t FileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t read = ::pread(m_native, out.data() + done, out.size() - done, off_t(offset + done));
-        if (read < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (read == 0)
-            break;
-        done += std::size_t(read);
-    }
-    return std::int64_t(done);
+    return Platform::ReadAt(m_native, offset, out);
 }
 
 bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
@@ -104,6 +92,23 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
 bool FileHandle::Flush()
 {
     return IsOpen(); // write() keeps no buffer of ours
+}
+
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t read = ::pread(file, out.data() + done, out.size() - done, off_t(offset + done));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (read == 0)
+            break;
+        done += std::size_t(read);
+    }
+    return std::int64_t(done);
 }
 
 CreatedFile CreateExclusive(const std::u16string& path)

@@ -89,24 +89,7 @@ std::optional<std::uint64_t> FileHandle::Size() const
 
 std::int64_t FileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const std::uint64_t at = offset + done;
-        OVERLAPPED position{};
-        position.Offset = DWORD(at);
-        position.OffsetHigh = DWORD(at >> 32);
-        const DWORD want = DWORD(std::min<std::size_t>(out.size() - done, 1u << 30));
-        DWORD read = 0;
-        if (!ReadFile(m_native, out.data() + done, want, &read, &position)) {
-            if (GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            return -1;
-        }
-        if (read == 0)
-            break;
-        done += read;
-    }
-    return std::int64_t(done);
+    return Platform::ReadAt(m_native, offset, out);
 }
 
 bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
@@ -124,6 +107,28 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
 bool FileHandle::Flush()
 {
     return IsOpen(); // WriteFile keeps no buffer of ours
+}
+
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED position{};
+        position.Offset = DWORD(at);
+        position.OffsetHigh = DWORD(at >> 32);
+        const DWORD want = DWORD(std::min<std::size_t>(out.size() - done, 1u << 30));
+        DWORD read = 0;
+        if (!ReadFile(file, out.data() + done, want, &read, &position)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return -1;
+        }
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return std::int64_t(done);
 }
 
 CreatedFile CreateExclusive(const std::u16string& path)
