@@ -42,12 +42,17 @@ bool RemoveName(const std::u16string& path)
     return DeleteFileW(Wide(path));
 }
 
-// A plain file on a disk, not a link, a folder, a pipe or a device.
+// A plain file on a disk, not a link, a folder, a pipe or a device; `info` is filled on the way.
+bool IsPlainFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
+{
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 bool IsPlainFile(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info{};
-    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    return IsPlainFile(handle, info);
 }
 
 } // namespace
@@ -217,7 +222,7 @@ OpenedFile OpenForAppending(const std::u16string& path)
     }
     FileHandle file(handle);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IsPlainFile(handle) || !GetFileInformationByHandle(handle, &info) || info.nNumberOfLinks != 1) {
+    if (!IsPlainFile(handle, info) || info.nNumberOfLinks != 1) {
         result.Status = OpenStatus::NotRegular;
         return result;
     }
