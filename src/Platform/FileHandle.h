@@ -27,8 +27,15 @@ public:
     FileHandle() = default;
     explicit FileHandle(NativeFile native) noexcept : m_native(native) {}
     ~FileHandle() { Close(); }
-    FileHandle(FileHandle&& other) noexcept;
-    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, Invalid())) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_native = std::exchange(other.m_native, Invalid());
+        }
+        return *this;
+    }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 

@@ -40,17 +40,6 @@ NativeFile FileHandle::Invalid()
     return -1;
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, Invalid())) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_native = std::exchange(other.m_native, Invalid());
-    }
-    return *this;
-}
-
 bool FileHandle::IsOpen() const
 {
     return m_native >= 0;

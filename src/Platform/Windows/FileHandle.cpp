@@ -62,17 +62,6 @@ NativeFile FileHandle::Invalid()
     return INVALID_HANDLE_VALUE;
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, Invalid())) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_native = std::exchange(other.m_native, Invalid());
-    }
-    return *this;
-}
-
 bool FileHandle::IsOpen() const
 {
     return m_native != INVALID_HANDLE_VALUE && m_native != nullptr;
