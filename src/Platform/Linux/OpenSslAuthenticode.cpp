@@ -7,7 +7,6 @@
 #include "Platform/Linux/OpenSslAuthenticode.h"
 
 #include "Platform/FileImage.h"
-#include "Platform/Utf16.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -17,9 +16,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
