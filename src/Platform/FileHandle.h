@@ -27,8 +27,15 @@ public:
     FileHandle() = default;
     explicit FileHandle(NativeFile native) noexcept : m_native(native) {}
     ~FileHandle() { Close(); }
-    FileHandle(FileHandle&& other) noexcept;
-    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, Invalid())) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_native = std::exchange(other.m_native, Invalid());
+        }
+        return *this;
+    }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
@@ -51,6 +58,9 @@ private:
     NativeFile m_native = Invalid();
     static NativeFile Invalid();
 };
+
+// FileHandle::ReadAt on a file held by someone else.
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, std::span<std::uint8_t> out);
 
 enum class CreateStatus {
     Created,

@@ -40,17 +40,6 @@ NativeFile FileHandle::Invalid()
     return -1;
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, Invalid())) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_native = std::exchange(other.m_native, Invalid());
-    }
-    return *this;
-}
-
 bool FileHandle::IsOpen() const
 {
     return m_native >= 0;
@@ -72,19 +61,7 @@ std::optional<std::uint64_t> FileHandle::Size() const
 
 std::int64_t FileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t read = ::pread(m_native, out.data() + done, out.size() - done, off_t(offset + done));
-        if (read < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (read == 0)
-            break;
-        done += std::size_t(read);
-    }
-    return std::int64_t(done);
+    return Platform::ReadAt(m_native, offset, out);
 }
 
 bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
@@ -104,6 +81,23 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
 bool FileHandle::Flush()
 {
     return IsOpen(); // write() keeps no buffer of ours
+}
+
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t read = ::pread(file, out.data() + done, out.size() - done, off_t(offset + done));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (read == 0)
+            break;
+        done += std::size_t(read);
+    }
+    return std::int64_t(done);
 }
 
 CreatedFile CreateExclusive(const std::u16string& path)
@@ -141,19 +135,23 @@ CreatedFile CreateExclusive(const std::u16string& path)
     return result;
 }
 
-OpenedFile OpenForReading(const std::u16string& path)
+namespace {
+
+// Opens a name without following a symbolic link or blocking on a FIFO (a FIFO would otherwise
+// wait for a writer), and keeps the descriptor only when fstat shows a file `accept` takes.
+template <typename Accept>
+OpenedFile OpenPlain(const std::u16string& path, int flags, Accept accept)
 {
     OpenedFile result;
-    // Not blocking: a FIFO at the name would otherwise wait for a writer.
     int fd;
     do
-        fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(ToUtf8(path).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENOENT)
             result.Status = OpenStatus::Missing;
-        else if (errno == ELOOP || errno == ENXIO)
-            result.Status = OpenStatus::NotRegular; // a symbolic link; a socket
+        else if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            result.Status = OpenStatus::NotRegular; // a symbolic link; a socket; a folder opened to write
         result.Detail = ErrorText(errno);
         return result;
     }
@@ -163,7 +161,7 @@ OpenedFile OpenForReading(const std::u16string& path)
         result.Detail = ErrorText(errno);
         return result;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.st_mode) || !accept(info)) {
         result.Status = OpenStatus::NotRegular;
         return result;
     }
@@ -173,35 +171,18 @@ OpenedFile OpenForReading(const std::u16string& path)
     return result;
 }
 
+} // namespace
+
+OpenedFile OpenForReading(const std::u16string& path)
+{
+    return OpenPlain(path, O_RDONLY, [](const struct stat&) { return true; });
+}
+
 OpenedFile OpenForAppending(const std::u16string& path)
 {
-    OpenedFile result;
-    int fd;
-    do
-        fd = ::open(ToUtf8(path).c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            result.Status = OpenStatus::Missing;
-        else if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
-            result.Status = OpenStatus::NotRegular;
-        result.Detail = ErrorText(errno);
-        return result;
-    }
-    FileHandle file(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.Detail = ErrorText(errno);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
-        result.Status = OpenStatus::NotRegular;
-        return result;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    result.Status = OpenStatus::Opened;
-    result.File = std::move(file);
-    return result;
+    // Only a file of our own with no second name.
+    return OpenPlain(path, O_RDWR | O_APPEND,
+                     [](const struct stat& info) { return info.st_uid == ::geteuid() && info.st_nlink == 1; });
 }
 
 bool IsFolder(const std::u16string& path)

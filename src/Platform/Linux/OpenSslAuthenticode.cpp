@@ -6,8 +6,7 @@
 
 #include "Platform/Linux/OpenSslAuthenticode.h"
 
-#include "Platform/PeImage.h"
-#include "Platform/Utf16.h"
+#include "Platform/FileImage.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -17,12 +16,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -270,33 +266,6 @@ ReadResult Result(ReadStatus status, std::string detail = {})
     return result;
 }
 
-// A descriptor's content by pread, at the size measured when the check began. A file cut short
-// meanwhile makes a read fail; nothing is mapped, so nothing can fault.
-class DescriptorImage final : public ImageSource {
-public:
-    DescriptorImage(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
-    std::uint64_t Size() const override { return m_size; }
-    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
-    {
-        if (offset > m_size || out.size() > m_size - offset)
-            return false;
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t read = ::pread(m_fd, out.data() + done, out.size() - done, off_t(offset + done));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read <= 0)
-                return false;
-            done += std::size_t(read);
-        }
-        return true;
-    }
-
-private:
-    int m_fd;
-    std::uint64_t m_size;
-};
-
 enum class HashVerdict { Matches, Differs, Unreadable };
 
 HashVerdict ImageHashMatches(const ImageSource& image, const PeLayout& layout, const IndirectData& indirect)
@@ -389,7 +358,7 @@ ReadResult ReadSignature(NativeFile file)
     struct stat info {};
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
         return Result(ReadStatus::NotSigned);
-    return ReadSignatureFromImage(DescriptorImage(file, std::uint64_t(info.st_size)));
+    return ReadSignatureFromImage(FileImage(file, std::uint64_t(info.st_size)));
 }
 
 ReadResult ReadSignature(const std::u16string& path)

@@ -8,7 +8,7 @@
 
 #include "Platform/Authenticode.h"
 
-#include "Platform/PeImage.h"
+#include "Platform/FileImage.h"
 #include "Platform/Utf16.h"
 #include "Platform/Windows/SystemMessage.h"
 
@@ -17,7 +17,6 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -181,35 +180,6 @@ private:
     PCCERT_CONTEXT m_signer;
 };
 
-// An open file's content by positional ReadFile, at the size measured when the check began.
-class HandleImage final : public ImageSource {
-public:
-    HandleImage(HANDLE handle, std::uint64_t size) : m_handle(handle), m_size(size) {}
-    std::uint64_t Size() const override { return m_size; }
-    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
-    {
-        if (offset > m_size || out.size() > m_size - offset)
-            return false;
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const std::uint64_t at = offset + done;
-            OVERLAPPED position{};
-            position.Offset = DWORD(at);
-            position.OffsetHigh = DWORD(at >> 32);
-            DWORD read = 0;
-            const DWORD want = DWORD(std::min<std::size_t>(out.size() - done, 1u << 30));
-            if (!ReadFile(m_handle, out.data() + done, want, &read, &position) || read == 0)
-                return false;
-            done += read;
-        }
-        return true;
-    }
-
-private:
-    HANDLE m_handle;
-    std::uint64_t m_size;
-};
-
 // The handle's own path, for WinVerifyTrust, which wants one beside the handle it reads through.
 std::u16string PathOf(HANDLE handle)
 {
@@ -258,7 +228,7 @@ ReadResult ReadSignature(NativeFile handle)
     }
     // The signature blob is taken from the certificate table by our own reader, so that the
     // system parses the bytes read through this handle, not a file opened again by its name.
-    const HandleImage image(handle, std::uint64_t(size.QuadPart));
+    const FileImage image(handle, std::uint64_t(size.QuadPart));
     const std::optional<PeLayout> layout = ReadPeLayout(image);
     std::optional<std::vector<std::uint8_t>> blob = layout ? ReadSignatureBlob(image, *layout) : std::nullopt;
     if (!blob || blob->empty()) {

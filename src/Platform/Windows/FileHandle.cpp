@@ -42,12 +42,17 @@ bool RemoveName(const std::u16string& path)
     return DeleteFileW(Wide(path));
 }
 
-// A plain file on a disk, not a link, a folder, a pipe or a device.
+// A plain file on a disk, not a link, a folder, a pipe or a device; `info` is filled on the way.
+bool IsPlainFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
+{
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 bool IsPlainFile(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info{};
-    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    return IsPlainFile(handle, info);
 }
 
 } // namespace
@@ -55,17 +60,6 @@ bool IsPlainFile(HANDLE handle)
 NativeFile FileHandle::Invalid()
 {
     return INVALID_HANDLE_VALUE;
-}
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, Invalid())) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_native = std::exchange(other.m_native, Invalid());
-    }
-    return *this;
 }
 
 bool FileHandle::IsOpen() const
@@ -89,24 +83,7 @@ std::optional<std::uint64_t> FileHandle::Size() const
 
 std::int64_t FileHandle::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const std::uint64_t at = offset + done;
-        OVERLAPPED position{};
-        position.Offset = DWORD(at);
-        position.OffsetHigh = DWORD(at >> 32);
-        const DWORD want = DWORD(std::min<std::size_t>(out.size() - done, 1u << 30));
-        DWORD read = 0;
-        if (!ReadFile(m_native, out.data() + done, want, &read, &position)) {
-            if (GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            return -1;
-        }
-        if (read == 0)
-            break;
-        done += read;
-    }
-    return std::int64_t(done);
+    return Platform::ReadAt(m_native, offset, out);
 }
 
 bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
@@ -124,6 +101,28 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> data)
 bool FileHandle::Flush()
 {
     return IsOpen(); // WriteFile keeps no buffer of ours
+}
+
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, std::span<std::uint8_t> out)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED position{};
+        position.Offset = DWORD(at);
+        position.OffsetHigh = DWORD(at >> 32);
+        const DWORD want = DWORD(std::min<std::size_t>(out.size() - done, 1u << 30));
+        DWORD read = 0;
+        if (!ReadFile(file, out.data() + done, want, &read, &position)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return -1;
+        }
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return std::int64_t(done);
 }
 
 CreatedFile CreateExclusive(const std::u16string& path)
@@ -212,7 +211,7 @@ OpenedFile OpenForAppending(const std::u16string& path)
     }
     FileHandle file(handle);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IsPlainFile(handle) || !GetFileInformationByHandle(handle, &info) || info.nNumberOfLinks != 1) {
+    if (!IsPlainFile(handle, info) || info.nNumberOfLinks != 1) {
         result.Status = OpenStatus::NotRegular;
         return result;
     }
