@@ -84,6 +84,15 @@ def install_ends(name, timeout=120):
         return not busy(r) and not progress_text(r) and (chip(r) or "?")
     return wait(f"the action on {name} to end", ended, timeout), seen
 
+def site_publishes(change):
+    """The demo site's catalog, changed by `change(products)`; replaced whole, so that no check reads
+    it half written."""
+    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
+    change(catalog["products"])
+    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
+        json.dump(catalog, f)
+    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
+
 def own_update_row():
     me = card("Quenmark Installer")
     assert chip(me) == "update available", chip(me)
@@ -92,11 +101,7 @@ def own_update_row():
 def check_now_refreshes():
     before = int(re.match(r"(\d+) updates available", status_line()).group(1))
     # The site publishes a newer Deskline Tools: the next check must count it.
-    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
-    catalog["products"]["deskline-tools"]["latest"]["win"] = "1.5.0"
-    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
-        json.dump(catalog, f)
-    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
+    site_publishes(lambda products: products["deskline-tools"]["latest"].update(win="1.5.0"))
     act(find(a, R.PUSH_BUTTON, "Check now"))
     wait(f"the status line to count {before + 1} updates",
          lambda: status_line().startswith(f"{before + 1} updates available"))
@@ -215,11 +220,7 @@ def check_now_during_a_download():
     act(in_sight(card("The Hall"), R.PUSH_BUTTON, "Update anyway"))
     wait("the download to run", lambda: (p := progress_text(card("The Hall"))) and p.startswith("Downloading\u2026 "))
     old = card("The Hall")
-    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
-    catalog["products"]["the-cellar"]["name"] = "The Cellar II"
-    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
-        json.dump(catalog, f)
-    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
+    site_publishes(lambda products: products["the-cellar"].update(name="The Cellar II"))
     act(find(a, R.PUSH_BUTTON, "Check now"))
     wait("the refresh to rename The Cellar", lambda: card("The Cellar II"), 30)
     assert not gone(old), "the refresh rebuilt the card of The Hall, which had not changed"
