@@ -21,10 +21,6 @@ def status_line():
 def card(name):
     return find_card(a, name)
 
-def chip(card_):  # the status chip: a filler named by the status, the only childless one in a card
-    return next((c.get_name() for c, _ in walk(card_) if c.get_role() == R.FILLER and c.get_child_count() == 0
-                 and showing(c)), None)
-
 def in_sight(card_, role, name):
     """The card's control, wheeling the cards down until it is on screen, as a person scrolls."""
     cards = find(a, R.LIST, "Products")
@@ -79,8 +75,7 @@ def install_ends(name, timeout=120):
     seen = []
     def ended():
         r = card(name)
-        if (p := progress_text(r)) and (not seen or seen[-1] != p):
-            seen.append(p)
+        note_new(seen, progress_text(r))
         return not busy(r) and not progress_text(r) and (chip(r) or "?")
     return wait(f"the action on {name} to end", ended, timeout), seen
 
@@ -123,8 +118,7 @@ def two_installs_together():
     seen = {"The Rafters": [], "The Porch": []}
     def note(name):
         r = card(name)
-        if (p := progress_text(r)) and (not seen[name] or seen[name][-1] != p):
-            seen[name].append(p)
+        note_new(seen[name], progress_text(r))
         return r
     act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install The Rafters"))
     # The Porch starts while The Rafters' action is under way, whichever step it has reached: a
@@ -370,8 +364,7 @@ def resumes_after_a_restart():
     seen = []
     def note_progress():
         n = ninefold()
-        if (p := progress_text(n)) and (not seen or seen[-1] != p):
-            seen.append(p)
+        note_new(seen, progress_text(n))
         return chip(n) == "up to date" and not progress_text(n)
     wait("the update to end up to date", note_progress, 120)
     print("  progress:", json.dumps(seen, ensure_ascii=False))
