@@ -23,7 +23,7 @@ packages=(
   libgl1-mesa-dri imagemagick
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3
+  nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3 curl
   # the Windows side: cross compilers and Wine to run its tests
   g++-mingw-w64-x86-64 wine64 wine
   # signed test executables: a PE32 beside the PE32+ and the Authenticode signer
