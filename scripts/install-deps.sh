@@ -26,8 +26,8 @@ packages=(
   nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3 curl
   # the Windows side: cross compilers and Wine to run its tests
   g++-mingw-w64-x86-64 wine64 wine
-  # signed test executables: a PE32 beside the PE32+ and the Authenticode signer
-  g++-mingw-w64-i686 osslsigncode
+  # signed test executables: a PE32 beside the PE32+, the Authenticode signer and the keys' maker
+  g++-mingw-w64-i686 osslsigncode openssl
 )
 
 missing=()
