@@ -3,8 +3,9 @@
 # registry, the README's run command (scripts/run.sh: it builds what is missing into build/dev,
 # serves the demo site and opens the window) with a throwaway demo folder, driven through the
 # window's accessibility tree and the keyboard (tests/Gui/driver.py; then the window on three
-# screens, tests/Gui/fits.py; then the program's own update, which closes it, tests/Gui/own_update.py). Skips, with the reason, where
-# no X server can start. Output and screenshots of failures: build/gui-test-out.
+# screens, tests/Gui/fits.py; "Update all", tests/Gui/update_all.py; then the program's own update,
+# which closes it, tests/Gui/own_update.py). Skips, with the reason, where no X server can start.
+# Output and screenshots of failures: build/gui-test-out.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tests/Gui/run-gui-test.sh" "$root/build/gui-test-out" driver.py

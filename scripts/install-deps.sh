@@ -14,20 +14,20 @@ packages=(
   qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qttest
-  # the real-window test and the screenshots: a virtual X server, a private session bus and the
+  # the real-window tests and the screenshots: a virtual X server, a private session bus and the
   # accessibility bus and registry, Python's AT-SPI bindings, pointer and key input, the window
-  # manager's close request (python3-xlib: no window manager runs under the test), screen grabs,
-  # a pinned fallback font and Mesa's software OpenGL (not dbus-x11: it would start buses that
-  # outlive the test)
+  # manager's close request (python3-xlib: no window manager runs under the test), the window's
+  # title as X has it (xprop, x11-utils), screen grabs, a pinned fallback font and Mesa's software
+  # OpenGL (not dbus-x11: it would start buses that outlive the test)
   xvfb xdotool python3-xlib python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin fonts-dejavu-core
-  libgl1-mesa-dri imagemagick
+  libgl1-mesa-dri imagemagick x11-utils
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3
+  nginx-light libnginx-mod-http-brotli-filter jq hyperfine time python3 curl
   # the Windows side: cross compilers and Wine to run its tests
   g++-mingw-w64-x86-64 wine64 wine
-  # signed test executables: a PE32 beside the PE32+ and the Authenticode signer
-  g++-mingw-w64-i686 osslsigncode
+  # signed test executables: a PE32 beside the PE32+, the Authenticode signer and the keys' maker
+  g++-mingw-w64-i686 osslsigncode openssl
 )
 
 missing=()

@@ -21,10 +21,6 @@ def status_line():
 def card(name):
     return find_card(a, name)
 
-def chip(card_):  # the status chip: a filler named by the status, the only childless one in a card
-    return next((c.get_name() for c, _ in walk(card_) if c.get_role() == R.FILLER and c.get_child_count() == 0
-                 and showing(c)), None)
-
 def in_sight(card_, role, name):
     """The card's control, wheeling the cards down until it is on screen, as a person scrolls."""
     cards = find(a, R.LIST, "Products")
@@ -79,10 +75,18 @@ def install_ends(name, timeout=120):
     seen = []
     def ended():
         r = card(name)
-        if (p := progress_text(r)) and (not seen or seen[-1] != p):
-            seen.append(p)
+        note_new(seen, progress_text(r))
         return not busy(r) and not progress_text(r) and (chip(r) or "?")
     return wait(f"the action on {name} to end", ended, timeout), seen
+
+def site_publishes(change):
+    """The demo site's catalog, changed by `change(products)`; replaced whole, so that no check reads
+    it half written."""
+    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
+    change(catalog["products"])
+    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
+        json.dump(catalog, f)
+    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
 
 def own_update_row():
     me = card("Quenmark Installer")
@@ -92,11 +96,7 @@ def own_update_row():
 def check_now_refreshes():
     before = int(re.match(r"(\d+) updates available", status_line()).group(1))
     # The site publishes a newer Deskline Tools: the next check must count it.
-    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
-    catalog["products"]["deskline-tools"]["latest"]["win"] = "1.5.0"
-    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
-        json.dump(catalog, f)
-    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
+    site_publishes(lambda products: products["deskline-tools"]["latest"].update(win="1.5.0"))
     act(find(a, R.PUSH_BUTTON, "Check now"))
     wait(f"the status line to count {before + 1} updates",
          lambda: status_line().startswith(f"{before + 1} updates available"))
@@ -118,8 +118,7 @@ def two_installs_together():
     seen = {"The Rafters": [], "The Porch": []}
     def note(name):
         r = card(name)
-        if (p := progress_text(r)) and (not seen[name] or seen[name][-1] != p):
-            seen[name].append(p)
+        note_new(seen[name], progress_text(r))
         return r
     act(in_sight(card("The Rafters"), R.PUSH_BUTTON, "Install The Rafters"))
     # The Porch starts while The Rafters' action is under way, whichever step it has reached: a
@@ -215,11 +214,7 @@ def check_now_during_a_download():
     act(in_sight(card("The Hall"), R.PUSH_BUTTON, "Update anyway"))
     wait("the download to run", lambda: (p := progress_text(card("The Hall"))) and p.startswith("Downloading\u2026 "))
     old = card("The Hall")
-    catalog = json.load(open(SITE_CATALOG, encoding="utf-8"))
-    catalog["products"]["the-cellar"]["name"] = "The Cellar II"
-    with open(SITE_CATALOG + ".tmp", "w", encoding="utf-8") as f:
-        json.dump(catalog, f)
-    os.replace(SITE_CATALOG + ".tmp", SITE_CATALOG)
+    site_publishes(lambda products: products["the-cellar"].update(name="The Cellar II"))
     act(find(a, R.PUSH_BUTTON, "Check now"))
     wait("the refresh to rename The Cellar", lambda: card("The Cellar II"), 30)
     assert not gone(old), "the refresh rebuilt the card of The Hall, which had not changed"
@@ -369,8 +364,7 @@ def resumes_after_a_restart():
     seen = []
     def note_progress():
         n = ninefold()
-        if (p := progress_text(n)) and (not seen or seen[-1] != p):
-            seen.append(p)
+        note_new(seen, progress_text(n))
         return chip(n) == "up to date" and not progress_text(n)
     wait("the update to end up to date", note_progress, 120)
     print("  progress:", json.dumps(seen, ensure_ascii=False))

@@ -14,9 +14,8 @@ def closed():
     try:
         card = next((c for c, _ in walk(a) if c.get_name() == "Quenmark Installer" and c.get_role() == R.FILLER
                      and c.get_child_count() > 0), None)
-        if card and (p := next((p.get_name() for p, _ in walk(card) if p.get_role() == R.PROGRESS_BAR), None)):
-            if not seen or seen[-1] != p:
-                seen.append(p)
+        if card:
+            note_new(seen, next((p.get_name() for p, _ in walk(card) if p.get_role() == R.PROGRESS_BAR), None))
         return not launcher_alive() or not find(a, R.FRAME, TITLE)
     except GLib.Error:
         return True  # the program has gone while it was read

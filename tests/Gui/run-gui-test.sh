@@ -39,6 +39,9 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 until_ok() { for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done; echo "timeout: $*" >&2; return 1; }
+# The request a window manager sends when a person closes the window (window_access.py sends it).
+close_request() { /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE"; }
+ends_within_10s() { for _ in $(seq 100); do kill -0 "$LAUNCHER" 2>/dev/null || return 0; sleep 0.1; done; return 1; }
 owned() { dbus-send --bus="$1" --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
             org.freedesktop.DBus.NameHasOwner "string:$2" 2>/dev/null | grep -q true; }
 
@@ -79,10 +82,9 @@ echo "program and driver: $(( ($(date +%s%N) - T1) / 1000000 )) ms"
 
 # Closed as a person closes it, the window ends the program with 0, and run.sh stops the demo site.
 if [ "$MODE" != closes-itself ]; then
-    /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE"
+    close_request
 fi
-for _ in $(seq 100); do kill -0 "$LAUNCHER" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$LAUNCHER" 2>/dev/null; then
+if ! ends_within_10s; then
     import -window root "$OUT/close-not-answered.png" 2>/dev/null || true
     echo "FAIL: the program still runs 10 s after its window was asked to close (or closed itself)" >&2; exit 1
 fi
@@ -102,9 +104,8 @@ if [ "$MODE" != offline ] && [ "$DRIVER" = driver.py ] &&
     setsid bash "$ROOT/scripts/run.sh" >>"$OUT/app.log" 2>&1 </dev/null & LAUNCHER=$!
     export QUENMARK_GUI_LAUNCHER_PID=$LAUNCHER
     /usr/bin/python3 "$HERE/$DRIVER" "$OUT" resume
-    /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import window_access as w; w.close_window()' "$HERE"
-    for _ in $(seq 100); do kill -0 "$LAUNCHER" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$LAUNCHER" 2>/dev/null && { echo "FAIL: the second run still runs 10 s after its window closed" >&2; exit 1; }
+    close_request
+    ends_within_10s || { echo "FAIL: the second run still runs 10 s after its window closed" >&2; exit 1; }
     rc=0; wait "$LAUNCHER" || rc=$?; LAUNCHER=""
     [ $rc -eq 0 ] || { echo "FAIL: the second run ended with $rc" >&2; exit 1; }
     grep -E '"GET /downloads/ninefold/[^ ]+ HTTP/[0-9.]+" 206 ' "$QUENMARK_DEMO_DIR/run/access.log" ||

@@ -16,10 +16,6 @@ HEADS_UP = ("Heads up: this changes how projects you've already saved will sound
             "Finish any mix you have open before updating.")
 RUNNING = "Installer is running \u2014 follow its prompts."
 
-def chip(card_):  # the status chip: a filler named by the status, the only childless one in a card
-    return next((c.get_name() for c, _ in walk(card_) if c.get_role() == R.FILLER and c.get_child_count() == 0
-                 and showing(c)), None)
-
 def button_starting(text):
     return next((b for b, _ in walk(a) if b.get_role() == R.PUSH_BUTTON and showing(b)
                  and b.get_name().startswith(text)), None)
@@ -70,8 +66,7 @@ def summary():
             continue
         shown = [x.get_name() for x, _ in walk(r) if x.get_role() == R.LABEL and showing(x)]
         p = next((t for t in shown if t.startswith(("Downloading", "Verif", "Starting", "Installer", "Already"))), None)
-        if p and (not texts or texts[-1] != p):
-            texts.append(p)
+        note_new(texts, p)
         if p == RUNNING:
             running.append(name)
     assert len(running) < 2, f"two installers at once: {running}"

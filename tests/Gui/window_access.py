@@ -1,5 +1,5 @@
 """Reaching the running program as a person (and a screen reader) does: its AT-SPI tree, real
-pointer and key input, screenshots. Used by driver.py and screenshots.py. Needs Debian's python3 with
+pointer and key input, screenshots. Used by the scripts of tests/Gui. Needs Debian's python3 with
 python3-gi and gir1.2-atspi-2.0 (another python on the PATH may lack gi)."""
 import os, subprocess, time, warnings
 import gi
@@ -49,6 +49,13 @@ def find_card(root, name):
     """A product's card, once it is on screen: the group named by the product, with its content."""
     return wait(f"the card of {name}", lambda: next((c for c, _ in walk(root) if c.get_name() == name and showing(c)
                                                       and c.get_role() == R.FILLER and c.get_child_count() > 0), None))
+def chip(card_):  # the status chip: a filler named by the status, the only childless one in a card
+    return next((c.get_name() for c, _ in walk(card_) if c.get_role() == R.FILLER and c.get_child_count() == 0
+                 and showing(c)), None)
+def note_new(texts, text):
+    """Keeps a progress text seen, unless it is the one seen last (the tree is read many times a step)."""
+    if text and (not texts or texts[-1] != text):
+        texts.append(text)
 def names(root, role=None):
     return [a.get_name() for a, _ in walk(root) if showing(a) and (role is None or a.get_role() == role)]
 def focused(root):  # the deepest: focus scopes report FOCUSED too. A card scrolls into view after its
