@@ -252,24 +252,6 @@ QString ProductRowViewModel::GetItLabel() const
     return m_status.Status == RowStatus::UpdateAvailable ? QStringLiteral("Update \u2192") : QStringLiteral("Install \u2192");
 }
 
-QVariantList ProductRowViewModel::ChangesList() const
-{
-    QVariantList list;
-    list.reserve(m_status.Changes.size());
-    for (const ChangeLine& change : m_status.Changes)
-        list.append(QVariantMap{{QStringLiteral("Version"), change.Version},
-                                {QStringLiteral("Date"), change.Date},
-                                {QStringLiteral("Summary"), change.Summary},
-                                {QStringLiteral("SoundChange"), change.SoundChange}});
-    return list;
-}
-
-bool ProductRowViewModel::CanSkip() const
-{
-    return m_status.Status == RowStatus::UpdateAvailable && m_status.Kind != ProductKind::AddOn && !IsSelf()
-        && m_context.SetSkippedVersion;
-}
-
 namespace {
 
 QVariantMap LineMap(const ChangeLine& line)
@@ -281,6 +263,21 @@ QVariantMap LineMap(const ChangeLine& line)
 }
 
 } // namespace
+
+QVariantList ProductRowViewModel::ChangesList() const
+{
+    QVariantList list;
+    list.reserve(m_status.Changes.size());
+    for (const ChangeLine& change : m_status.Changes)
+        list.append(LineMap(change));
+    return list;
+}
+
+bool ProductRowViewModel::CanSkip() const
+{
+    return m_status.Status == RowStatus::UpdateAvailable && m_status.Kind != ProductKind::AddOn && !IsSelf()
+        && m_context.SetSkippedVersion;
+}
 
 QVariantList ProductRowViewModel::EarlierReleasesList() const
 {

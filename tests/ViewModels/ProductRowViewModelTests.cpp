@@ -118,12 +118,6 @@ private:
         return row.Screenshot();
     }
 
-    QStringList WineLog() const
-    {
-        const QByteArray log = ReadFile(Path(QStringLiteral("wine.log")));
-        return log == "<missing>" ? QStringList() : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
 private slots:
     void init()
     {
