@@ -204,6 +204,9 @@ ThemedBorder {
             text: line.row.StatusMessage
             font.pointSize: QuenmarkTheme.pt(11.5)
             wrapMode: Text.Wrap
+            // A row's items reach readers only as they declare themselves (TableAccessible).
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         CommandButton {
             id: cancelGetIt

@@ -59,20 +59,27 @@ seen = {"The Ninefold": [], "The Porch": []}
 def row_of(name):
     return next((r for r, _ in walk(a) if r.get_name() == name and r.get_role() == R.FILLER
                  and r.get_child_count() > 0 and showing(r)), None)
+def step_of(name):
+    if not (r := row_of(name)):
+        return None
+    shown = [x.get_name() for x, _ in walk(r) if x.get_role() == R.LABEL and showing(x)]
+    return next((t for t in shown if t.startswith(("Downloading", "Verif", "Starting", "Installer", "Already"))), None)
 def summary():
     running = []
     for name, texts in seen.items():
-        if not (r := row_of(name)):
-            continue
-        shown = [x.get_name() for x, _ in walk(r) if x.get_role() == R.LABEL and showing(x)]
-        p = next((t for t in shown if t.startswith(("Downloading", "Verif", "Starting", "Installer", "Already"))), None)
+        p = step_of(name)
         note_new(texts, p)
         if p == RUNNING:
             running.append(name)
+    if len(running) > 1:
+        # The rows are read one after another: the one read first may have ended, and handed its turn
+        # on, before the next was read. Read again in the same order, each after the other's read.
+        running = [n for n in running if step_of(n) == RUNNING]
     assert len(running) < 2, f"two installers at once: {running}"
     return next((n for n in names(a, R.ALERT) if " updated" in n), None)
 text = wait("the summary", summary, 240)
 print("  progress:", json.dumps(seen, ensure_ascii=False))
+assert all(RUNNING in texts for texts in seen.values()), "each row tells a reader its installer runs"
 print(f"  summary: {text!r}")
 assert text == "2 updated", text
 assert "2 updated" in names(a, R.LABEL), "the status line tells it too"
